@@ -2,7 +2,11 @@
 // on the data band and half on the page: the rebuild of its rows with their
 // values read over the whole selection, one font size applied to every
 // selected label, and the undo of that step; milliseconds per rebuild,
-// apply and undo, objects per second and the process's peak memory.
+// apply and undo, objects per second and the process's peak memory. Also
+// 500, 1,000 and 2,000 labels added to the selection one at a time, as Shift+clicks
+// add them, with the open window's tree, inspector and toolbar following
+// each click: labels per second, which stays level when the work per click
+// does not grow with the selection.
 // Runs on Qt's offscreen platform unless a display is set.
 
 #include "app/designer/Rep.h"
@@ -19,7 +23,11 @@
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzReport.h"
 
+#include "app/designer/RepTree.h"
+
 #include <QApplication>
+#include <QLabel>
+#include <QTreeWidget>
 
 #include <memory>
 #include <utility>
@@ -44,21 +52,18 @@ struct InspectorFixture {
         designer = std::make_unique<TRepFrm>(report.get(), settings);
         report->LoadBuilder();
         designer->InspFrm->FontExpanded = true;
-        // The window follows the selection once it is whole: following
-        // each of the 2,000 clicks would take most of the program's time.
+        // The window follows each label added, as it does a click; its tree
+        // lists the labels as on opening.
+        designer->UpdateTree();
         TwzReportDesignerBox *box = designer->ReportDesignerBox;
-        const auto follow = std::exchange(box->OnSelectObject, nullptr);
         for (TWZLabel *label : std::as_const(labels))
             box->SelectReportObject(label, true);
-        box->OnSelectObject = follow;
-        box->SelectReportObject(labels.last(), true);
-        designer->AbsIndex = 3;
     }
     int row(TPropertyId id) const { return designer->Inspector->GetRow(id); }
 };
 
-// Selecting the labels takes seconds: the benchmarks share one window. Each
-// apply is undone, so every run finds the labels as they were made.
+// The benchmarks share one window. Each apply is undone, so every run finds
+// the labels as they were made.
 InspectorFixture &fixture()
 {
     static tabulix::bench::KeptFixtures<InspectorFixture> fixtures;
@@ -110,6 +115,81 @@ void BM_InspectorApplyAndUndo(benchmark::State &state)
     tabulix::bench::reportPeakMemory(state);
 }
 BENCHMARK(BM_InspectorApplyAndUndo)->ArgName("undo")->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The open designer window on 2,000 labels of one font size at different
+// places, each click followed by the event loop's turn, as on a screen.
+struct ClickFixture {
+    std::unique_ptr<TWZReport> report;
+    TMainSettings settings;
+    std::unique_ptr<TRepFrm> designer;
+    QList<TWZLabel *> labels;
+
+    ClickFixture()
+    {
+        report = tabulix::bench::reportOfLabels(kObjects, &labels);
+        for (TWZLabel *label : std::as_const(labels))
+            label->SetFontSize(8);
+        designer = std::make_unique<TRepFrm>(report.get(), settings);
+        report->LoadBuilder();
+        designer->InspFrm->FontExpanded = true;
+        designer->resize(1200, 800);
+        designer->show();
+        QCoreApplication::processEvents();
+    }
+    int row(TPropertyId id) const { return designer->Inspector->GetRow(id); }
+    QString cell(TPropertyId id) const
+    {
+        const int r = row(id);
+        return r >= 0 ? designer->InspFrm->Grid->Cells(1, r) : QStringLiteral("(no row)");
+    }
+};
+
+ClickFixture &clickFixture()
+{
+    static tabulix::bench::KeptFixtures<ClickFixture> fixtures;
+    return fixtures.get(kObjects);
+}
+
+void BM_AddToSelectionClickByClick(benchmark::State &state)
+{
+    ClickFixture &f = clickFixture();
+    const int count = int(state.range(0));
+    TwzReportDesignerBox *box = f.designer->ReportDesignerBox;
+    for (auto _ : state) {
+        // A click on the page ends the last run's selection, a plain click
+        // selects the first label, then each click adds one.
+        box->SelectPage(false, false, false, false);
+        QCoreApplication::processEvents();
+        box->SelectReportObject(f.labels.first(), false);
+        QCoreApplication::processEvents();
+        for (int i = 1; i < count; ++i) {
+            box->SelectReportObject(f.labels[i], true);
+            QCoreApplication::processEvents();
+        }
+    }
+    QTreeWidget *tree = f.designer->TreeFrm->Tree();
+    tabulix::bench::require(box->SelectedObjects().size() == count,
+                            QStringLiteral("the surface does not hold every clicked label"));
+    tabulix::bench::require(tree->selectedItems().size() == count
+                                && tree->currentItem() == f.designer->TreeFrm->GetNodeFromObject(f.labels[count - 1]),
+                            QStringLiteral("the tree does not show the selection"));
+    tabulix::bench::require(
+        f.cell(TPropertyId::FontSize) == u"8",
+        QStringLiteral("the font size row reads \"%1\", not the labels' common 8").arg(f.cell(TPropertyId::FontSize)));
+    tabulix::bench::require(f.cell(TPropertyId::Left).isEmpty(),
+                            QStringLiteral("the left row shows a value the labels do not share"));
+    tabulix::bench::require(f.designer->InspFrm->SelectionLabel->text().endsWith(QStringLiteral("(%1)").arg(count)),
+                            QStringLiteral("the inspector does not count the selection"));
+    state.counters["labels/s"] = benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate);
+    tabulix::bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_AddToSelectionClickByClick)
+    ->ArgName("labels")
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

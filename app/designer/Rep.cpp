@@ -41,6 +41,7 @@
 #include <QFontComboBox>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -183,7 +184,8 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
             TreeFrm->Tree()->clearSelection();
             QTreeWidgetItem *node = IsPage ? TreeFrm->PageNode() : TreeFrm->Tree()->topLevelItem(0)->child(0);
             TreeFrm->Tree()->setCurrentItem(node);
-            AbsIndex = int(TreeFrm->Nodes().indexOf(node));
+            AbsIndex = TreeFrm->NodeIndex(node);
+            ++FInspectorUpdates;
             Inspector->UpdateInspector();
             if (IsPage)
                 SurfaceEvents->PageSelected({LeftMargin, RightMargin, TopMargin, BottomMargin});
@@ -270,6 +272,7 @@ void TRepFrm::CreateTree()
         }
     });
     connect(TreeFrm->Tree(), &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { TreeClicked(node); });
+
     connect(TreeFrm->Tree(), &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
         if (node && !(QApplication::mouseButtons() & Qt::LeftButton))
             TreeClicked(node);
@@ -302,6 +305,7 @@ void TRepFrm::TreeClicked(QTreeWidgetItem *node)
 {
     if (!node || Loading)
         return;
+    const quint64 inspectorShows = FInspectorUpdates;
     QTreeWidgetItem *root = TreeFrm->Tree()->topLevelItem(0);
     if (node == root)
         ReportDesignerBox->SelectReport();
@@ -313,30 +317,32 @@ void TRepFrm::TreeClicked(QTreeWidgetItem *node)
         ReportDesignerBox->SelectAllBands();
     else if (TWZPrintable *object = TreeFrm->GetObjectFromNode(node))
         ReportDesignerBox->SelectReportObject(object, QApplication::keyboardModifiers() & Qt::ShiftModifier);
-    AbsIndex = int(TreeFrm->Nodes().indexOf(node));
-    Inspector->UpdateInspector();
+    // The inspector already shows the node when following the selection
+    // came to it.
+    const int shown = FInspectorUpdates != inspectorShows ? AbsIndex : -1;
+    AbsIndex = TreeFrm->NodeIndex(node);
+    if (AbsIndex != shown)
+        Inspector->UpdateInspector();
 }
 
 void TRepFrm::UpdateSelection()
 {
     QTreeWidget *tree = TreeFrm->Tree();
     const QSignalBlocker blocker(tree);
-    tree->clearSelection();
     const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
+    // The current node is the last selected object's that has one.
     QTreeWidgetItem *current = nullptr;
-    for (TWZPrintable *object : selected)
-        if (QTreeWidgetItem *node = TreeFrm->GetNodeFromObject(object)) {
-            node->setSelected(true);
-            current = node;
-        }
+    for (auto it = selected.crbegin(); it != selected.crend() && !current; ++it)
+        current = TreeFrm->GetNodeFromObject(*it);
     if (!current && selected.isEmpty())
         current = tree->topLevelItem(0);
+    const TwzReportDesignerBox *box = ReportDesignerBox;
+    TreeFrm->SelectNodes([box](const TWZPrintable *object) { return box->IsObjectSelected(object); }, current);
     if (current) {
         tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-        current->setSelected(true);
         tree->scrollToItem(current);
     }
-    AbsIndex = int(TreeFrm->Nodes().indexOf(current));
+    AbsIndex = TreeFrm->NodeIndex(current);
     // Several objects are named by their count in the status bar.
     QString header;
     if (selected.size() > 1) {
@@ -346,6 +352,7 @@ void TRepFrm::UpdateSelection()
         header += QStringLiteral(" (") + QString::number(selected.size()) + QLatin1Char(')');
     }
     FStatusPanels[spText]->setText(header);
+    ++FInspectorUpdates;
     Inspector->UpdateInspector();
 }
 
@@ -375,6 +382,8 @@ void TRepFrm::UpdateTree()
 
 void TRepFrm::FollowStep(const TwzReportStep &Step)
 {
+    // What the inspector read over the selection may have changed.
+    Inspector->ForgetSelectionReading();
     bool structure = false;
     bool restacked = false;
     bool printer = false;

@@ -192,6 +192,8 @@ private:
     QPixmap StatusBitmap(int panel) const;
 
     QPointer<TWZReport> FReport;
+    // Counts the inspector's rebuilds while following the selection.
+    quint64 FInspectorUpdates = 0;
     TMainSettings &FSettings;
     TDesignerCommands *FCommands = nullptr;
     QToolButton *UnselectBtn = nullptr;

@@ -787,9 +787,9 @@ void TDesignerFormatting::UpdateLayout()
                                                          {TCommandId::RFrameBtn, TPropertyId::RightLine},
                                                          {TCommandId::TFrameBtn, TPropertyId::TopLine},
                                                          {TCommandId::BFrameBtn, TPropertyId::BottomLine}};
-    const TPropertyValues values = m_inspector.InspectorRows().Values();
+    const TInspectorOperations &rows = m_inspector.InspectorRows();
     for (const auto &[button, id] : frames)
-        m_commands.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
+        m_commands.Command(button)->setChecked(YesNoTextToBool(rows.SelectionText(id)));
 }
 
 namespace repFormatting {
@@ -813,7 +813,7 @@ void TDesignerFormatting::UpdateTextControls()
     const QList<TWZPrintable *> selected = m_surface.SelectedObjects();
     if (selected.size() >= 2 && !repFormatting::allText(selected))
         return;
-    const TPropertyValues values = m_inspector.InspectorRows().Values();
+    const TInspectorOperations &rows = m_inspector.InspectorRows();
     QFontComboBox *fontCombo = m_fontBoxes.Font;
     QComboBox *sizeCombo = m_fontBoxes.Size;
     fontCombo->setEnabled(true);
@@ -824,7 +824,7 @@ void TDesignerFormatting::UpdateTextControls()
     {
         const QSignalBlocker fontBlocker(fontCombo);
         const QSignalBlocker sizeBlocker(sizeCombo);
-        const QString fontName = values.GetSelectionPropText(&selected, TPropertyId::FontName);
+        const QString fontName = rows.SelectionText(TPropertyId::FontName);
         if (fontName.isEmpty()) {
             fontCombo->setCurrentIndex(-1);
         } else {
@@ -833,7 +833,7 @@ void TDesignerFormatting::UpdateTextControls()
             if (index < 0)
                 fontCombo->setEditText(fontName);
         }
-        const QString size = values.GetSelectionPropText(&selected, TPropertyId::FontSize);
+        const QString size = rows.SelectionText(TPropertyId::FontSize);
         const int sizeIndex = size.isEmpty() ? -1 : sizeCombo->findText(size);
         sizeCombo->setCurrentIndex(sizeIndex);
         sizeCombo->setEditText(size);
@@ -842,7 +842,7 @@ void TDesignerFormatting::UpdateTextControls()
                                                          {TCommandId::ItalicBtn, TPropertyId::FontItalic},
                                                          {TCommandId::UnderlineBtn, TPropertyId::FontUnderline}};
     for (const auto &[button, id] : styles)
-        m_commands.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
+        m_commands.Command(button)->setChecked(YesNoTextToBool(rows.SelectionText(id)));
     QToolButton *textColour = PickerButton(TPicker::TextColour);
     textColour->defaultAction()->setIcon(QIcon(SplitGlyph(textColour)));
 
@@ -857,8 +857,8 @@ void TDesignerFormatting::UpdateTextControls()
         for (int i = 0; i < 3; ++i)
             m_commands.Command(buttons[i])->setChecked(i == down);
     };
-    setGroup(values.GetSelectionPropText(&selected, TPropertyId::Align), false);
-    setGroup(values.GetSelectionPropText(&selected, TPropertyId::VertAlign), true);
+    setGroup(rows.SelectionText(TPropertyId::Align), false);
+    setGroup(rows.SelectionText(TPropertyId::VertAlign), true);
 }
 
 void TDesignerFormatting::UpdateFormatControls()

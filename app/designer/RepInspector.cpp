@@ -53,9 +53,7 @@ QString TInspectorOperations::GetPropString(int Row) const
     const TPropertyId id = insp && Row >= 0 ? insp->RowId(Row) : TPropertyId::None;
     if (id == TPropertyId::None)
         return {};
-    const QList<TWZPrintable *> selected = Owner->Surface().SelectedObjects();
-    const TPropertyValues values = Values();
-    return ShowsObjects() ? values.GetSelectionPropText(&selected, id) : values.GetSelectionPropText(nullptr, id);
+    return ShowsObjects() ? SelectionText(id) : Values().GetSelectionPropText(nullptr, id);
 }
 
 void TInspectorOperations::ShowRowValues()
@@ -111,32 +109,64 @@ void TInspectorOperations::ApplyHiddenRowValue(TPropertyId ChildId, const QStrin
     }
 }
 
-void TInspectorOperations::GetSelInfo(QList<TWZPrintable *> *ObjectList, QList<TDesignKind> *KindList) const
+void TInspectorOperations::ReadSelection() const
 {
-    TWZReport *report = Report();
-    if (!report)
-        return;
-    const auto take = [&](TWZPrintable *object) {
-        if (!object || !Owner->Surface().IsObjectSelected(object))
-            return;
-        if (ObjectList)
-            ObjectList->append(object);
-        const TDesignKind kind = DesignKindOf(object);
-        if (KindList && !KindList->contains(kind))
-            KindList->append(kind);
-    };
-    for (TWZBand *band : report->Bands) {
-        if (!band)
+    TwzReportDesignerBox &box = Owner->Surface();
+    const TSurfaceSelection &selection = box.Selection();
+    TWZReport *report = box.Report();
+    // Inside an open transaction objects may have changed with no step
+    // told yet: nothing read before holds.
+    const bool grew = m_reading.First && selection.onlyGrewSince(m_reading.Changes) && report
+                      && !report->UndoRedoManager()->InTransaction();
+    if (!grew)
+        m_reading = {};
+    const TPropertyValues values = Values();
+    for (qsizetype i = m_reading.Size; i < selection.size(); ++i) {
+        TWZPrintable *object = selection.at(i);
+        if (!object)
             continue;
-        take(band);
-        for (int c = 0; c < band->ComponentCount(); ++c)
-            take(qobject_cast<TWZPrintable *>(band->Components(c)));
+        if (!m_reading.First)
+            m_reading.First = object;
+        for (auto it = m_reading.Raw.begin(); it != m_reading.Raw.end(); ++it)
+            if (it->has_value() && values.GetObjectPropText(object, it.key()) != **it)
+                it->reset();
+        const TDesignKind kind = DesignKindOf(object);
+        if (!m_reading.Kinds.contains(kind))
+            m_reading.Kinds.append(kind);
     }
-    for (int c = 0; c < report->ComponentCount(); ++c) {
-        auto *object = qobject_cast<TWZPrintable *>(report->Components(c));
-        if (object && !qobject_cast<TWZBand *>(object))
-            take(object);
+    m_reading.Changes = selection.changes();
+    m_reading.Size = selection.size();
+}
+
+QString TInspectorOperations::SelectionText(TPropertyId Id) const
+{
+    if (!Owner)
+        return {};
+    ReadSelection();
+    TWZPrintable *first = m_reading.First;
+    if (!first)
+        return {};
+    auto it = m_reading.Raw.find(Id);
+    if (it == m_reading.Raw.end()) {
+        // A property not read yet is read over the whole selection.
+        const TPropertyValues values = Values();
+        std::optional<QString> raw = values.GetObjectPropText(first, Id);
+        for (const QPointer<TWZPrintable> &object : Owner->Surface().Selection())
+            if (object && values.GetObjectPropText(object, Id) != *raw) {
+                raw.reset();
+                break;
+            }
+        it = m_reading.Raw.insert(Id, raw);
     }
+    return it->has_value() ? Values().ShownText(*first, Id, **it) : QString();
+}
+
+QList<TDesignKind> TInspectorOperations::SelectionKinds() const
+{
+    if (!Owner)
+        return {};
+    ReadSelection();
+    return m_reading.Kinds;
 }
 
 void TInspectorOperations::ApplyGridValues(int Row)
@@ -249,10 +279,18 @@ void TInspectorOperations::UpdateInspector()
     TInspFrm *insp = Window();
     if (!insp)
         return;
-    // The list and the picture show the current node.
+    // Rows rebuilt for a selection that did not just grow show the objects
+    // as they are now, whatever changed them.
+    const TSurfaceSelection &selection = Owner->Surface().Selection();
+    if (!(selection.size() > m_reading.Size && selection.onlyGrewSince(m_reading.Changes)))
+        ForgetSelectionReading();
+    // The list and the picture show the current node; several selected
+    // objects hide the list (its search is by every node's name).
     if (QTreeWidgetItem *node = Owner->TreeWindow()->Tree()->currentItem()) {
-        const QSignalBlocker blocker(insp->ObjectCombo);
-        insp->ObjectCombo->setCurrentIndex(insp->ObjectCombo->findText(node->text(0)));
+        if (Owner->Surface().SelectedObjects().size() < 2) {
+            const QSignalBlocker blocker(insp->ObjectCombo);
+            insp->ObjectCombo->setCurrentIndex(insp->ObjectCombo->findText(node->text(0)));
+        }
         insp->Image1->setPixmap(node->icon(0).pixmap(16, 16));
     }
     insp->SetGridRows(CurrentNodeKind());
@@ -353,6 +391,8 @@ QList<const QObject *> TInspectorOperations::CurrentNodeComponents() const
 
 void TInspectorOperations::FollowStep(const TwzReportStep &Step)
 {
+    // Any object of the selection may have changed.
+    ForgetSelectionReading();
     const QList<const QObject *> current = CurrentNodeComponents();
     QList<TPropertyId> rows;
     for (const TwzUndoRedoChange &change : Step.Changes) {

@@ -9,9 +9,13 @@
 #include "app/designer/RepPropertyValues.h"
 #include "wzreport/engine/wzUndoRedo.h"
 
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QObject;
 class QTreeWidgetItem;
@@ -52,8 +56,16 @@ public:
     // Applies a child row of a group, expanding the group for it when it is
     // collapsed and collapsing it again afterwards.
     void ApplyHiddenRowValue(TPropertyId ChildId, const QString &Value);
-    // The selected objects in the report's order, and their kinds.
-    void GetSelInfo(QList<TWZPrintable *> *ObjectList, QList<TDesignKind> *KindList) const;
+    // The text a property shows over the surface's selected objects: their
+    // common value, nothing where they differ. And the kinds of the
+    // selected objects. Both are read over the whole selection once; while
+    // the selection then only grows and the report takes no step, only the
+    // objects added are read, so that a click adding an object to thousands
+    // costs no more than the first.
+    QString SelectionText(TPropertyId Id) const;
+    QList<TDesignKind> SelectionKinds() const;
+    // The objects may have changed: the next text is read over them anew.
+    void ForgetSelectionReading() { m_reading = {}; }
     // The inspector's rows for the current selection.
     void UpdateInspector();
     // "View as form" is offered for the report, data source and page.
@@ -83,6 +95,21 @@ private:
     // The inspector's window and the report; none without a window.
     TInspFrm *Window() const;
     TWZReport *Report() const;
+
+    // What the selection's texts and kinds were read over: the selection's
+    // count of changes and size then, and its first object.
+    struct TSelectionReading {
+        quint64 Changes = 0;
+        qsizetype Size = 0;
+        QPointer<TWZPrintable> First;
+        // The common raw text of each property read, none where they differ.
+        QHash<TPropertyId, std::optional<QString>> Raw;
+        QList<TDesignKind> Kinds;
+    };
+    // Brings the reading up to the selection: the objects added since, or
+    // the whole selection anew.
+    void ReadSelection() const;
+    mutable TSelectionReading m_reading;
 };
 
 } // namespace tabulix

@@ -153,13 +153,19 @@ QString TPropertyValues::GetSelectionPropText(const QList<TWZPrintable *> *List,
             if (GetObjectPropText(List->at(i), Id) != text)
                 return {};
     }
+    return first ? ShownText(*first, Id, text) : text;
+}
+
+QString TPropertyValues::ShownText(const QObject &First, TPropertyId Id, const QString &Raw) const
+{
+    const TPropertyEntry &info = PropertyEntry(Id);
     if (info.Millimetres)
-        return reppropvalues::millimetresText(info.Millimetres(*first), m_settings);
+        return reppropvalues::millimetresText(info.Millimetres(First), m_settings);
     if (info.Value == TPropertyValue::Caption)
-        return reppropvalues::captionOf(info.Captions, text);
-    if (info.Flags.testFlag(TPropertyFlag::NoneWhenEmpty) && text.isEmpty())
+        return reppropvalues::captionOf(info.Captions, Raw);
+    if (info.Flags.testFlag(TPropertyFlag::NoneWhenEmpty) && Raw.isEmpty())
         return reppropvalues::noneText();
-    return text;
+    return Raw;
 }
 
 QString TPropertyValues::CanonicalText(TPropertyId Id, const QString &Text, bool BlankCounts, bool SeveralBands) const

@@ -29,6 +29,8 @@ public:
     // The text shown over a selection; without a list, over the option
     // components. Several objects that differ show nothing.
     QString GetSelectionPropText(const QList<TWZPrintable *> *List, TPropertyId Id) const;
+    // The text shown for a raw text common to objects, of which First is one.
+    QString ShownText(const QObject &First, TPropertyId Id, const QString &Raw) const;
     // The option component an option's id reads.
     QObject *OptionComponent(TPropertyId Id) const;
 

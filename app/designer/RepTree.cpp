@@ -7,6 +7,7 @@
 #include "wzreport/engine/wzReport.h"
 
 #include <QHash>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -260,6 +261,68 @@ void TTreeFrm::UpdateTree()
     FTree->setUpdatesEnabled(true);
 }
 
+namespace {
+
+// The objects listed below a page or band node, in component order: the
+// node's row of each.
+template <typename Visit>
+void forEachObjectRow(const TComponent *owner, Visit visit)
+{
+    int row = 0;
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        auto *object = qobject_cast<TWZPrintable *>(owner->Components(i));
+        if (!object || qobject_cast<TWZBand *>(object))
+            continue;
+        if (!visit(object, row++))
+            return;
+    }
+}
+
+} // namespace
+
+void TTreeFrm::SelectNodes(const std::function<bool(const TWZPrintable *)> &Selected, QTreeWidgetItem *Otherwise)
+{
+    QItemSelection selection;
+    QTreeWidgetItem *runParent = nullptr;
+    int runFirst = -1, runLast = -1;
+    const auto flush = [&] {
+        if (runParent)
+            selection.select(FTree->indexFromItem(runParent->child(runFirst)),
+                             FTree->indexFromItem(runParent->child(runLast)));
+        runParent = nullptr;
+    };
+    const auto take = [&](QTreeWidgetItem *parent, int row) {
+        if (row >= parent->childCount())
+            return;
+        if (parent == runParent && row == runLast + 1) {
+            runLast = row;
+            return;
+        }
+        flush();
+        runParent = parent;
+        runFirst = runLast = row;
+    };
+    if (FReport) {
+        const auto objectsOf = [&](const TComponent *owner, QTreeWidgetItem *node) {
+            forEachObjectRow(owner, [&](const TWZPrintable *object, int row) {
+                if (Selected(object))
+                    take(node, row);
+                return true;
+            });
+        };
+        objectsOf(FReport, PageNode());
+        for (int position = 0; position < 13; ++position)
+            if (Selected(FReport->Bands[DisplayOrder[position]]))
+                take(BandsNode(), position);
+        for (int position = 0; position < 13; ++position)
+            objectsOf(FReport->Bands[DisplayOrder[position]], BandNode(position));
+    }
+    flush();
+    if (selection.isEmpty() && Otherwise)
+        selection.select(FTree->indexFromItem(Otherwise), FTree->indexFromItem(Otherwise));
+    FTree->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
 QTreeWidgetItem *TTreeFrm::GetNodeFromObject(const TWZPrintable *Obj) const
 {
     if (!Obj || !FReport)
@@ -279,17 +342,13 @@ QTreeWidgetItem *TTreeFrm::GetNodeFromObject(const TWZPrintable *Obj) const
     if (!parent)
         return nullptr;
     // Objects are listed in component order below their parent node.
-    const TComponent *owner = Obj->Owner();
-    int row = 0;
-    for (int i = 0; i < owner->ComponentCount(); ++i) {
-        auto *object = qobject_cast<TWZPrintable *>(owner->Components(i));
-        if (!object || qobject_cast<TWZBand *>(object))
-            continue;
+    QTreeWidgetItem *node = nullptr;
+    forEachObjectRow(Obj->Owner(), [&](const TWZPrintable *object, int row) {
         if (object == Obj)
-            return parent->child(row);
-        ++row;
-    }
-    return nullptr;
+            node = parent->child(row);
+        return object != Obj;
+    });
+    return node;
 }
 
 TWZPrintable *TTreeFrm::GetObjectFromNode(const QTreeWidgetItem *Node) const
@@ -307,15 +366,13 @@ TWZPrintable *TTreeFrm::GetObjectFromNode(const QTreeWidgetItem *Node) const
     if (!owner)
         return nullptr;
     const int row = parent->indexOfChild(const_cast<QTreeWidgetItem *>(Node));
-    int seen = 0;
-    for (int i = 0; i < owner->ComponentCount(); ++i) {
-        auto *object = qobject_cast<TWZPrintable *>(owner->Components(i));
-        if (!object || qobject_cast<TWZBand *>(object))
-            continue;
-        if (seen++ == row)
-            return object;
-    }
-    return nullptr;
+    TWZPrintable *found = nullptr;
+    forEachObjectRow(owner, [&](TWZPrintable *object, int at) {
+        if (at == row)
+            found = object;
+        return at < row;
+    });
+    return found;
 }
 
 QList<QTreeWidgetItem *> TTreeFrm::Nodes() const
@@ -324,6 +381,40 @@ QList<QTreeWidgetItem *> TTreeFrm::Nodes() const
     for (QTreeWidgetItemIterator it(FTree); *it; ++it)
         nodes << *it;
     return nodes;
+}
+
+namespace {
+
+// A node and every node below it.
+int subtreeSize(const QTreeWidgetItem *item)
+{
+    int count = 1;
+    for (int i = 0; i < item->childCount(); ++i)
+        count += item->child(i)->childCount() ? subtreeSize(item->child(i)) : 1;
+    return count;
+}
+
+} // namespace
+
+int TTreeFrm::NodeIndex(const QTreeWidgetItem *node) const
+{
+    if (!node || node->treeWidget() != FTree)
+        return -1;
+    // Before a node in tree order: its parent, the parent's earlier
+    // children with all below them, and so on up to the top.
+    int index = 0;
+    for (const QTreeWidgetItem *n = node; n; n = n->parent()) {
+        const QTreeWidgetItem *parent = n->parent();
+        auto *item = const_cast<QTreeWidgetItem *>(n);
+        const int row = parent ? parent->indexOfChild(item) : FTree->indexOfTopLevelItem(item);
+        for (int i = 0; i < row; ++i) {
+            const QTreeWidgetItem *before = parent ? parent->child(i) : FTree->topLevelItem(i);
+            index += before->childCount() ? subtreeSize(before) : 1;
+        }
+        if (parent)
+            ++index;
+    }
+    return index;
 }
 
 QTreeWidgetItem *TTreeFrm::FindNodeByName(const QString &Name) const

@@ -46,6 +46,8 @@ public:
     QTreeWidgetItem *FindNodeByName(const QString &Name) const;
     // Every node in tree order: the absolute index is the place in it.
     QList<QTreeWidgetItem *> Nodes() const;
+    // A node's place in Nodes(), counted without listing them; -1 for none.
+    int NodeIndex(const QTreeWidgetItem *node) const;
     QTreeWidgetItem *PageNode() const;
     QTreeWidgetItem *BandsNode() const;
     // The node of the band at a display position (0 to 12).
@@ -55,6 +57,11 @@ public:
     // page and bands nodes.
     QTreeWidgetItem *GetNodeFromObject(const TWZPrintable *Obj) const;
     TWZPrintable *GetObjectFromNode(const QTreeWidgetItem *Node) const;
+    // Selects the nodes of the objects (bands and objects) for which
+    // Selected holds, and no others; Otherwise when there is none. Runs of
+    // neighbouring nodes are selected as one range each, so that the tree's
+    // selection of thousands of nodes stays quick to draw and to change.
+    void SelectNodes(const std::function<bool(const TWZPrintable *)> &Selected, QTreeWidgetItem *Otherwise);
     // The state picture of a node (0 none, 1 hidden, 2 visible).
     static int StateIndex(const QTreeWidgetItem *node);
     static void SetStateIndex(QTreeWidgetItem *node, int index);

@@ -104,9 +104,7 @@ void TwzReportDesignerBox::PurgeSelection()
 {
     // An object freed elsewhere (a template loaded over the report, an
     // undone creation) leaves the selection before anything reads it.
-    const qsizetype before = FSelectedObjects.size();
-    FSelectedObjects.removeIf([](const QPointer<TWZPrintable> &p) { return p.isNull(); });
-    if (FSelectedObjects.size() != before) {
+    if (FSelectedObjects.purge()) {
         if (FSelectedObjects.isEmpty()) {
             FSelecting = false;
             FBandIndex = FCompIndex = -1;
@@ -359,6 +357,13 @@ void TwzReportDesignerBox::RedrawArea(TDesignArea Area)
     }
 }
 
+void TwzReportDesignerBox::RedrawObject(const TWZPrintable *Obj)
+{
+    const QRect r = widenThin(ItemRect(Obj));
+    if (r.isValid() || r.width() > 0 || r.height() > 0)
+        viewport()->update(r.normalized());
+}
+
 void TwzReportDesignerBox::UpdateView()
 {
     if (FColMoving)
@@ -456,8 +461,18 @@ void TwzReportDesignerBox::paintEvent(QPaintEvent *event)
 {
     PurgeSelection();
     QImage image(viewport()->size(), QImage::Format_RGB32);
-    PaintTo(image, event->rect());
     QPainter painter(viewport());
+    // A few separate places (an object added to the selection and the one
+    // current before) are painted each by itself, not with all between.
+    const QRegion &region = event->region();
+    if (region.rectCount() > 1 && region.rectCount() <= 4) {
+        for (const QRect &r : region) {
+            PaintTo(image, r);
+            painter.drawImage(r, image, r);
+        }
+        return;
+    }
+    PaintTo(image, event->rect());
     painter.drawImage(event->rect(), image, event->rect());
 }
 
@@ -574,7 +589,7 @@ void TwzReportDesignerBox::PaintTo(QImage &image, const QRect &area)
                     canvas.Brush.Style = bsClear;
                     canvas.Rectangle(edges(m.left() + 1, m.top() + 1, RectRight(m), RectBottom(m)));
                     canvas.RestoreDC();
-                } else {
+                } else if (widenThin(r).intersects(canvas.ClipBox())) {
                     DrawSelectionMarks(canvas, r, obj == current, single);
                 }
             };

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "app/designer/DesignKinds.h"
+#include "app/designer/SurfaceSelection.h"
 
 #include <array>
 #include <functional>
@@ -134,6 +135,8 @@ public:
     QList<QRect> AreaRects(TDesignArea Area) const;
 
     void RedrawArea(TDesignArea Area);
+    // Invalidates an object with its selection marks.
+    void RedrawObject(const TWZPrintable *Obj);
     void UpdateSelectRect();
     void UpdateView();
     bool ScrollInView();
@@ -151,6 +154,8 @@ public:
     void SelectAll();
     void DeSelectAll();
     bool IsObjectSelected(const TWZPrintable *Obj) const;
+    // The selection as it stands, with its count of changes.
+    const TSurfaceSelection &Selection() const { return FSelectedObjects; }
     void AddObjectToSelection(TWZPrintable *Obj);
     void RemoveObjectFromSelection(const TWZPrintable *Obj);
     // Empties the report and its selection and shows it from the top.
@@ -319,7 +324,7 @@ private:
     int FSpecialHintCount = 0;
     bool FShowHint = true;
     TSurfaceHint *FHint;
-    QList<QPointer<TWZPrintable>> FSelectedObjects;
+    TSurfaceSelection FSelectedObjects;
     QPointer<TComponent> FDeletedOwner;
     std::array<int, 13> FMoveIndexes;
     std::array<int, 13> FResizeIndexes;

@@ -59,26 +59,20 @@ private:
 
 bool TwzReportDesignerBox::IsObjectSelected(const TWZPrintable *Obj) const
 {
-    if (!Obj)
-        return false;
-    for (const QPointer<TWZPrintable> &p : FSelectedObjects) {
-        if (p.data() == Obj)
-            return true;
-    }
-    return false;
+    return FSelectedObjects.contains(Obj);
 }
 
 void TwzReportDesignerBox::AddObjectToSelection(TWZPrintable *Obj)
 {
     if (!Obj)
         return;
-    RemoveObjectFromSelection(Obj);
     FSelectedObjects.append(Obj);
 }
 
 void TwzReportDesignerBox::RemoveObjectFromSelection(const TWZPrintable *Obj)
 {
-    FSelectedObjects.removeIf([Obj](const QPointer<TWZPrintable> &p) { return p.isNull() || p.data() == Obj; });
+    FSelectedObjects.purge();
+    FSelectedObjects.remove(Obj);
 }
 
 void TwzReportDesignerBox::DeSelectAll()
@@ -127,10 +121,28 @@ void TwzReportDesignerBox::SelectReportObject(TWZPrintable *Obj, bool AddToSelec
     }
     SetSelectionKind(Obj);
     FSelecting = true;
+    // An object added to a selection widens its rectangle, and only its
+    // marks and those of the object that was current change: no other
+    // selected object is measured or drawn again.
+    TWZPrintable *previous = !FSelectedObjects.isEmpty() && !IsObjectSelected(Obj) && FSelectRect.isValid()
+                                 ? SelectedObject()
+                                 : nullptr;
     AddObjectToSelection(Obj);
-    UpdateSelectRect();
-    if (!(SelectedObjectNotInView() && ScrollInView()))
-        RedrawArea(darSelection);
+    const QRect added = ItemRect(Obj);
+    if (previous && added.isValid()) {
+        FSelectRect = FSelectRect.united(added);
+    } else {
+        previous = nullptr;
+        UpdateSelectRect();
+    }
+    if (!(SelectedObjectNotInView() && ScrollInView())) {
+        if (previous) {
+            RedrawObject(previous);
+            RedrawObject(Obj);
+        } else {
+            RedrawArea(darSelection);
+        }
+    }
     if (OnSelectObject)
         OnSelectObject(this, Obj, false, false, false, false, false, false, false);
 }

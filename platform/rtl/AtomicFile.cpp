@@ -133,9 +133,8 @@ QString TStagedFiles::Stage(const QString &fileName, bool keepContent)
 {
     const QFileInfo target(fileName);
     const QString absolute = target.absoluteFilePath();
-    for (const Entry &e : m_files)
-        if (e.target == absolute)
-            return e.work;
+    if (const auto staged = m_fileIndex.constFind(absolute); staged != m_fileIndex.cend())
+        return m_files[*staged].work;
     const QString folder = target.absolutePath();
     for (const Entry &e : m_folders)
         if (e.target == folder)
@@ -147,6 +146,7 @@ QString TStagedFiles::Stage(const QString &fileName, bool keepContent)
     if (fd < 0)
         throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, systemError(error)));
     const QString work = QFile::decodeName(workPath);
+    m_fileIndex.insert(absolute, m_files.size());
     m_files.push_back({absolute, work});
     // From here on a failure leaves the work file to Discard.
     const auto fail = [&](int code) {
@@ -203,18 +203,21 @@ void TStagedFiles::StageFolder(const QString &folder)
 void TStagedFiles::Commit()
 {
     const auto move = [this](std::vector<Entry> &entries) {
-        while (!entries.empty()) {
-            const Entry e = entries.front();
-            if (::rename(QFile::encodeName(e.work).constData(), QFile::encodeName(e.target).constData()) != 0) {
+        for (auto e = entries.begin(); e != entries.end(); ++e) {
+            if (::rename(QFile::encodeName(e->work).constData(), QFile::encodeName(e->target).constData()) != 0) {
                 const int code = errno;
+                const QString target = e->target;
+                // Those moved already stay; Discard takes the rest.
+                entries.erase(entries.begin(), e);
                 Discard();
-                throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(e.target, systemError(code)));
+                throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(target, systemError(code)));
             }
-            entries.erase(entries.begin());
         }
+        entries.clear();
     };
     move(m_folders);
     move(m_files);
+    m_fileIndex.clear();
 }
 
 void TStagedFiles::Discard()
@@ -222,6 +225,7 @@ void TStagedFiles::Discard()
     for (const Entry &e : m_files)
         ::unlink(QFile::encodeName(e.work).constData());
     m_files.clear();
+    m_fileIndex.clear();
     for (const Entry &e : m_folders)
         QDir(e.work).removeRecursively();
     m_folders.clear();

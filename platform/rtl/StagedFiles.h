@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -42,6 +43,8 @@ private:
     };
     std::vector<Entry> m_folders;
     std::vector<Entry> m_files;
+    // Where each target is in m_files: a page may stage many pictures.
+    QHash<QString, size_t> m_fileIndex;
 };
 
 } // namespace tabulix

@@ -163,6 +163,24 @@ void clickMenuItem(QMainWindow &window, QAction *command)
     FAIL() << "no menu holds " << command->text().toStdString();
 }
 
+void clickButton(QWidget *button)
+{
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is in sight";
+    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString() << " is enabled";
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+void chooseFromDropDown(QWidget *button, QMenu *menu, QAction *item)
+{
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, button->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the button opens its menu";
+    ASSERT_TRUE(menu->actions().contains(item)) << item->text().toStdString();
+    ASSERT_TRUE(item->isVisible() && item->isEnabled()) << item->text().toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+}
+
 int countPixels(const QImage &image, const QRect &rect, QRgb colour)
 {
     const QRect area = rect & image.rect();

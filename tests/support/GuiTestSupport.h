@@ -19,6 +19,7 @@
 
 class QAction;
 class QMainWindow;
+class QMenu;
 class QWidget;
 
 namespace tabulix::test {
@@ -62,6 +63,15 @@ void showActive(QWidget *window);
 // menu that holds it opens (and the submenu, for an item of one), then its
 // item is clicked.
 void clickMenuItem(QMainWindow &window, QAction *command);
+
+// Clicks a button of a window as the user does: on its middle, and only when
+// it is in sight and enabled (a hidden or disabled button fails the test).
+void clickButton(QWidget *button);
+
+// Chooses an item of a button's drop-down menu as the user does: a click on
+// the button's arrow part at its right end opens the menu, then the item is
+// clicked.
+void chooseFromDropDown(QWidget *button, QMenu *menu, QAction *item);
 
 // Number of pixels of a colour (alpha ignored) inside a rectangle of a
 // picture; the rectangle is cut to the picture.

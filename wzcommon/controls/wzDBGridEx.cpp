@@ -555,9 +555,17 @@ void TwzDBGridEx::CalendarDateChanged()
         return;
     }
     // The view's picker writes into its own row's field, which the grid may
-    // not show at all.
-    WriteCalendarDate(RowField(m_stringGrid->Row()));
+    // not show at all. A day clicked with the mouse took the focus into the
+    // picker: it goes back to the view first, so that the picker closing
+    // does not count as leaving the view, and the row's open editor then
+    // shows the day, or closing it would write its old text back.
+    const int row = m_stringGrid->Row();
+    if (QWidget *focus = QApplication::focusWidget(); focus && Calendar()->isAncestorOf(focus))
+        (m_stringGrid->EditorMode() ? static_cast<QWidget *>(m_stringGrid->InplaceEditor()) : m_stringGrid)->setFocus();
+    WriteCalendarDate(RowField(row));
     RefreshRecordValues();
+    if (m_stringGrid->EditorMode())
+        m_stringGrid->InplaceEditor()->setText(m_stringGrid->Cells(1, row));
 }
 
 void TwzDBGridEx::ReopenKeepingLayout(const QString &sql, const QString &sortedFieldNames)

@@ -233,7 +233,11 @@ void TwzStringGrid::mousePressEvent(QMouseEvent *event)
             StartOwnMove(cell.X);
         return;
     }
-    TStringGrid::mousePressEvent(event);
+    // A cell pressed above has been made current, and the grid may have
+    // scrolled to show it whole: pressing again at the same point would
+    // make the row below it current instead.
+    if (!pressedTwice)
+        TStringGrid::mousePressEvent(event);
     // The second pass over a cell that is current now opens its editor.
     if (pressedTwice && (Options() & goEditing) && cell.X == Col() && cell.Y == Row()
         && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))

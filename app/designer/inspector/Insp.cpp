@@ -271,7 +271,7 @@ void TInspFrm::SetGridRows(TDesignKind NodeKind)
     TDesignKind kind = NodeKind;
     QList<TDesignKind> kinds;
     if (selected.size() > 1) {
-        FHost.InspectorRows().GetSelInfo(nullptr, &kinds);
+        kinds = FHost.InspectorRows().SelectionKinds();
         kind = kinds.size() == 1 ? kinds.first() : TDesignKind::Several;
     }
     QList<TPropertyId> ids;

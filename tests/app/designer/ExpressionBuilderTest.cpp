@@ -117,6 +117,15 @@ protected:
         return query.get();
     }
 
+    // Clicks the operator button with a caption.
+    static void clickOperator(TExprFrm *frm, const QString &caption)
+    {
+        for (TWZButton *button : frm->OperatorButtons)
+            if (button->text() == caption)
+                return clickButton(button);
+        FAIL() << "no operator button " << caption.toStdString();
+    }
+
     void choose(TExprFrm *frm, int tab, const QString &item)
     {
         frm->Pages->setCurrentIndex(tab);
@@ -358,10 +367,10 @@ TEST_F(ExpressionBuilderGui, ChosenItemsGoIntoTheTextAtTheCaret)
         frm->Edit1->setText(QString::fromLatin1(c.text));
         selectBytes(frm->Edit1, c.selStart, c.selEnd);
         if (c.tab < 0) {
-            frm->BtnPlusClick(QString::fromLatin1(c.item));
+            clickOperator(frm, QString::fromLatin1(c.item));
         } else {
             choose(frm, c.tab, QString::fromLatin1(c.item));
-            frm->AddBtnClick();
+            clickButton(frm->AddBtn);
             EXPECT_EQ(frm->Pages->currentIndex(), c.tab) << c.item;
         }
         EXPECT_EQ(frm->Edit1->text(), QString::fromLatin1(c.result)) << c.text << " + " << c.item;
@@ -377,30 +386,30 @@ TEST_F(ExpressionBuilderGui, AggregateOnAnOpenDatasetWaitsForItsFieldBetweenTheQ
     ds->Open();
     TExprFrm *frm = open(QString(), etyReport, ds);
     choose(frm, etFunctions, QStringLiteral("dataset_sum(StepNo, GroupLevel, FieldName)"));
-    frm->AddBtnClick();
+    clickButton(frm->AddBtn);
     EXPECT_EQ(frm->Edit1->text(), QLatin1String("dataset_sum(1, 0, '')"));
     EXPECT_EQ(caretOf(frm->Edit1), 19);
     EXPECT_EQ(frm->Pages->currentIndex(), int(etFields));
     EXPECT_EQ(frm->Items().value(2), QLatin1String("price : Float"));
     frm->ItemList->setCurrentRow(2);
-    frm->AddBtnClick();
+    clickButton(frm->AddBtn);
     EXPECT_EQ(frm->Edit1->text(), QLatin1String("dataset_sum(1, 0, 'price')"));
 
     // A parameter call moves on to the parameters.
     frm->Edit1->setText(QStringLiteral("1 +"));
     selectBytes(frm->Edit1, 3, 3);
     choose(frm, etFunctions, QStringLiteral("dataset_param_val(StepNo, ParamName)"));
-    frm->AddBtnClick();
+    clickButton(frm->AddBtn);
     EXPECT_EQ(frm->Pages->currentIndex(), int(etParams));
     frm->ItemList->setCurrentRow(0);
-    frm->AddBtnClick();
+    clickButton(frm->AddBtn);
     EXPECT_EQ(frm->Edit1->text(), QLatin1String("1 + dataset_param_val(1, 'id')"));
 
     // With the dataset closed the call is only inserted.
     ds->Close();
     frm->Edit1->setText(QString());
     choose(frm, etFunctions, QStringLiteral("dataset_sum(StepNo, GroupLevel, FieldName)"));
-    frm->AddBtnClick();
+    clickButton(frm->AddBtn);
     EXPECT_EQ(frm->Edit1->text(), QLatin1String("dataset_sum(1, 0, '')"));
     EXPECT_EQ(caretOf(frm->Edit1), 12);
     EXPECT_EQ(frm->Pages->currentIndex(), int(etFunctions));
@@ -423,7 +432,7 @@ TEST_F(ExpressionBuilderGui, EnterAndDoubleClickAddButSeparatorsDoNot)
     EXPECT_EQ(frm->Edit1->text(), QLatin1String("date time"));
 
     frm->ItemList->setCurrentRow(9);
-    frm->AddBtnClick();
+    QTest::keyClick(frm->ItemList, Qt::Key_Return);
     QTest::mouseClick(frm->AddBtn, Qt::LeftButton);
     EXPECT_EQ(frm->Edit1->text(), QLatin1String("date time"));
 }
@@ -534,17 +543,17 @@ TEST_F(ExpressionBuilderGui, UndoRedoFollowTheEditorAndUndoBringsClearedTextBack
     QTest::keyClicks(frm->Edit1, QStringLiteral("ab"));
     EXPECT_EQ(frm->Edit1->text(), QLatin1String("ab"));
     EXPECT_TRUE(frm->UndoBtn->isEnabled());
-    frm->ClearBtnClick();
+    clickButton(frm->ClearBtn);
     EXPECT_EQ(frm->Edit1->text(), QString());
     EXPECT_FALSE(frm->OKBtn->isEnabled());
-    frm->UndoBtnClick();
+    clickButton(frm->UndoBtn);
     EXPECT_EQ(frm->Edit1->text(), QLatin1String("ab"));
     EXPECT_TRUE(frm->RedoBtn->isEnabled());
-    frm->RedoBtnClick();
+    clickButton(frm->RedoBtn);
     EXPECT_EQ(frm->Edit1->text(), QString());
-    frm->UndoBtnClick();
-    frm->UndoBtnClick();
-    frm->UndoBtnClick();
+    clickButton(frm->UndoBtn);
+    clickButton(frm->UndoBtn);
+    clickButton(frm->UndoBtn);
     // The history starts with the text the window was given.
     EXPECT_EQ(frm->Edit1->text(), QLatin1String("start"));
     EXPECT_FALSE(frm->UndoBtn->isEnabled());
@@ -567,8 +576,10 @@ TEST_F(ExpressionBuilderGui, ReadOnlyBuilderHidesTheLowerPaneAndShowsButtonFace)
     const QImage image = grabImage(frm->Edit1);
     const QColor face = frm->palette().color(QPalette::Button);
     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 20).rgb(), face.rgb());
-    // Inserting does nothing to a text that is only shown.
-    frm->BtnPlusClick(QStringLiteral("+"));
+    // The operator buttons go with the lower pane, and typing changes
+    // nothing in a text that is only shown.
+    EXPECT_FALSE(frm->OperatorButtons.first()->isVisible());
+    QTest::keyClicks(frm->Edit1, QStringLiteral("+"));
     EXPECT_EQ(frm->Edit1->text(), QLatin1String("1 + 2"));
     keep(frm, QStringLiteral("read-only"));
 
@@ -691,7 +702,7 @@ TEST_F(ExpressionBuilderInterop, SaveWritesUtf8AndLoadReadsEncodings)
         "iif(a > 1, '\xc3\xa9t\xc3\xa9 \xe2\x9c\x93', '\xf0\x9f\x98\x80')\r\n// two");
     TExprFrm *frm = open(text);
     answer = home.path(QStringLiteral("texts/saved.txt"));
-    frm->SaveBtnClick();
+    clickButton(frm->SaveBtn);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests.last().kind, FileRequest::Save);
     EXPECT_EQ(requests.last().title, QLatin1String("Save Text"));
@@ -737,18 +748,18 @@ TEST_F(ExpressionBuilderInterop, SaveWritesUtf8AndLoadReadsEncodings)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.bytes);
         file.close();
-        frm->OpenBtnClick();
+        clickButton(frm->OpenBtn);
         EXPECT_EQ(frm->Edit1->text(), c.expected) << c.name;
         EXPECT_EQ(requests.last().kind, FileRequest::Open);
         EXPECT_EQ(requests.last().title, QLatin1String("Load Text"));
     }
     EXPECT_TRUE(prompts.isEmpty());
     // Loading is one step Undo takes back.
-    frm->UndoBtnClick();
+    clickButton(frm->UndoBtn);
     EXPECT_EQ(frm->Edit1->text(), QString::fromUtf8("upper('\xc3\xa9')"));
 
     answer = home.path(QStringLiteral("texts/missing.txt"));
-    frm->OpenBtnClick();
+    clickButton(frm->OpenBtn);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts.first().Message.startsWith(QLatin1String("Unable to load the file.\nMessage:\n\n")));
     EXPECT_GT(prompts.first().Message.size(), QStringLiteral("Unable to load the file.\nMessage:\n\n").size());
@@ -757,7 +768,7 @@ TEST_F(ExpressionBuilderInterop, SaveWritesUtf8AndLoadReadsEncodings)
 
     // A file that cannot be written is reported and nothing is left behind.
     answer = home.path(QStringLiteral("no-such-folder/saved.txt"));
-    frm->SaveBtnClick();
+    clickButton(frm->SaveBtn);
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_TRUE(prompts.last().Message.startsWith(QLatin1String("Cannot write the file.")));
     EXPECT_FALSE(QFile::exists(answer));

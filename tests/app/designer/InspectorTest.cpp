@@ -13,6 +13,7 @@
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
+#include "tests/app/dialogs/DialogFixtures.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
@@ -498,8 +499,7 @@ TEST_F(InspectorGui, EllipsisEditorsGoThroughTheSeams)
         return answer;
     });
     select({title});
-    grid()->FocusCell(1, row(101), true);
-    insp()->GridEllipsisClick();
+    ASSERT_NO_FATAL_FAILURE(pressCellButton(grid(), 1, row(101)));
     ASSERT_EQ(values.size(), 1);
     EXPECT_EQ(values[0].kind, ValueRequest::Color);
     EXPECT_EQ(title->BackgroundColor(), "#112233");
@@ -507,20 +507,17 @@ TEST_F(InspectorGui, EllipsisEditorsGoThroughTheSeams)
 
     // An expression colour opens the builder instead.
     apply(101, "=iif(1=1, '#FF0000', '#00FF00')");
-    grid()->FocusCell(1, row(101), true);
-    insp()->GridEllipsisClick();
+    ASSERT_NO_FATAL_FAILURE(pressCellButton(grid(), 1, row(101)));
     ASSERT_FALSE(dialogs.isEmpty());
     EXPECT_EQ(dialogs.last().Dialog, "ExpressionBuilder");
     EXPECT_EQ(values.size(), 1);
 
     title->SetOnPrint(QStringLiteral("a := 2"));
-    grid()->FocusCell(1, row(161), true);
-    insp()->GridEllipsisClick();
+    ASSERT_NO_FATAL_FAILURE(pressCellButton(grid(), 1, row(161)));
     EXPECT_EQ(dialogs.last().Dialog, "ExpressionBuilder");
     EXPECT_EQ(dialogs.last().Message, "a := 2");
 
-    grid()->FocusCell(1, row(301), true);
-    insp()->GridEllipsisClick();
+    ASSERT_NO_FATAL_FAILURE(pressCellButton(grid(), 1, row(301)));
     EXPECT_EQ(dialogs.last().Dialog, "PropEdit");
 
     // The font request: name, size and styles; colour and charset stay.
@@ -532,8 +529,7 @@ TEST_F(InspectorGui, EllipsisEditorsGoThroughTheSeams)
     answer = font.toString();
     const int steps = undoSteps();
     const int widthBefore = title->WidthPix();
-    grid()->FocusCell(1, row(241), true);
-    insp()->GridEllipsisClick();
+    ASSERT_NO_FATAL_FAILURE(pressCellButton(grid(), 1, row(241)));
     EXPECT_EQ(values.last().kind, ValueRequest::Font);
     EXPECT_EQ(title->FontName(), "DejaVu Serif");
     EXPECT_EQ(title->FontSize(), 20);
@@ -543,8 +539,7 @@ TEST_F(InspectorGui, EllipsisEditorsGoThroughTheSeams)
     EXPECT_EQ(undoSteps(), steps + 1);
 
     selectNode(0);
-    grid()->FocusCell(1, row(0), true);
-    insp()->GridEllipsisClick();
+    ASSERT_NO_FATAL_FAILURE(pressCellButton(grid(), 1, row(0)));
     EXPECT_EQ(dialogs.last().Dialog, "ListDialog");
 }
 

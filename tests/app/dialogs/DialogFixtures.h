@@ -65,15 +65,19 @@ inline void typeIntoCell(TwzStringGrid *grid, int col, int row, const QString &t
     QTest::keyClick(editor, Qt::Key_Return);
 }
 
-// Presses a cell's edit button as the user does: a click on the cell, F2 to
-// open its editor, and a click at the right end of the cell, where the
-// editor draws its button.
+// Presses a cell's edit button as the user does: a click on the cell (on
+// the part in sight, when the grid shows only some of it), F2 to open its
+// editor, and a click at the right end of the cell, where the editor draws
+// its button.
 inline void pressCellButton(TwzStringGrid *grid, int col, int row)
 {
-    const QRect cell = grid->CellRect(col, row);
-    ASSERT_FALSE(cell.isEmpty()) << "the cell is in sight";
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect seen = grid->CellRect(col, row) & grid->viewport()->rect();
+    ASSERT_FALSE(seen.isEmpty()) << "the cell is in sight";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, seen.center());
     ASSERT_EQ(grid->Row(), row);
+    // The grid brings a cell that it showed in part wholly into sight.
+    const QRect cell = grid->CellRect(col, row);
+    ASSERT_TRUE(grid->viewport()->rect().contains(cell));
     QTest::keyClick(grid, Qt::Key_F2);
     QLineEdit *editor = grid->InplaceEditor();
     ASSERT_TRUE(editor && editor->isVisible()) << "F2 opens the cell's editor";

@@ -58,6 +58,26 @@ protected:
 
     QString storeFile() const { return SettingsStoreFile(AppEnvironment().MajorVersion); }
 
+    // Clicks OK as the user does, showing the dialog again when an earlier
+    // OK closed it; true when the dialog took what it holds and closed.
+    static bool clickOk(TExpOptionsFrm *dialog)
+    {
+        if (!dialog->isVisible())
+            showActive(dialog);
+        dialog->setResult(mrNone);
+        clickButton(dialog->OKBtn);
+        return !dialog->isVisible() && dialog->result() == mrOk;
+    }
+    // Confirms with Enter in the box that has the focus, which the box keeps.
+    static bool pressEnter(TExpOptionsFrm *dialog)
+    {
+        dialog->setResult(mrNone);
+        QWidget *box = QApplication::focusWidget();
+        EXPECT_TRUE(box && dialog->isAncestorOf(box));
+        QTest::keyClick(box, Qt::Key_Return);
+        return !dialog->isVisible() && dialog->result() == mrOk;
+    }
+
     TWZReport report;
 };
 
@@ -269,7 +289,7 @@ TEST_F(ExpOptionsGui, RecentFilesKeepOneEntryPerFileAndFortyInTheSettingsFile)
         for (const QString &name :
              {QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.pdf"), QStringLiteral("/TMP/A.PDF")}) {
             dialog->FileEdit->setEditText(name);
-            ASSERT_TRUE(dialog->OKBtnClick());
+            ASSERT_TRUE(clickOk(dialog.get()));
         }
         ASSERT_EQ(dialog->FExportFiles.size(), 2);
         EXPECT_EQ(dialog->FExportFiles[0].FileName, "/TMP/A.PDF");
@@ -280,7 +300,7 @@ TEST_F(ExpOptionsGui, RecentFilesKeepOneEntryPerFileAndFortyInTheSettingsFile)
         dialog->SetExportType(retXlsx, false);
         for (int i = 0; i < 39; ++i) {
             dialog->FileEdit->setEditText(QStringLiteral("/tmp/x%1.xlsx").arg(i));
-            ASSERT_TRUE(dialog->OKBtnClick());
+            ASSERT_TRUE(clickOk(dialog.get()));
         }
         EXPECT_EQ(dialog->FExportFiles.size(), 41);
         // Only the type's own files are offered.
@@ -342,7 +362,7 @@ TEST_F(ExpOptionsGui, OptionsAreReadAndStoredByType)
         dialog->EncodeEdit->setText(QStringLiteral("windows-1252"));
         dialog->DocTitleEdit->setText(QStringLiteral("Web orders"));
         dialog->chkSeparatePages->setChecked(true);
-        ASSERT_TRUE(dialog->OKBtnClick());
+        ASSERT_TRUE(clickOk(dialog.get()));
         EXPECT_EQ(settings.ExportLayout, "DIVISIONS");
         EXPECT_EQ(settings.ExportTargetImageFormat, "JPEG");
         EXPECT_EQ(settings.ExportEncoding, "windows-1252");
@@ -372,13 +392,13 @@ TEST_F(ExpOptionsGui, OptionsAreReadAndStoredByType)
         (dialog.get()->*s.button)->setChecked(true);
         EXPECT_EQ(dialog->SepEdit->isEnabled(), s.button == &TExpOptionsFrm::SepBtn5);
         dialog->SepEdit->setText(s.another);
-        ASSERT_TRUE(dialog->OKBtnClick());
+        ASSERT_TRUE(clickOk(dialog.get()));
         EXPECT_EQ(settings.ExportTextSeparator, s.stored) << s.another.toStdString();
     }
 
     auto pdf = open(retPdf);
     pdf->AuthorEdit->setText(QStringLiteral("Bo"));
-    ASSERT_TRUE(pdf->OKBtnClick());
+    ASSERT_TRUE(clickOk(pdf.get()));
     EXPECT_EQ(ExportDocumentInfo().Author, "Bo");
     EXPECT_EQ(ExportDocumentInfo().DocTitle, "Orders");
 
@@ -419,7 +439,8 @@ TEST_F(ExpOptionsGui, PageRangeOfPicturesIsChecked)
         EXPECT_EQ(QApplication::focusWidget(), dialog->Edit3);
         dialog->Edit3->setText(QString::fromLatin1(c.start));
         dialog->Edit4->setText(QString::fromLatin1(c.end));
-        const bool accepted = dialog->OKBtnClick();
+        // Enter in the start box: an empty box is not filled in first.
+        const bool accepted = pressEnter(dialog.get());
         if (c.message.isEmpty()) {
             EXPECT_TRUE(accepted);
             EXPECT_TRUE(prompts.isEmpty());
@@ -439,11 +460,11 @@ TEST_F(ExpOptionsGui, PageRangeOfPicturesIsChecked)
 
     auto current = open(retJpeg);
     current->RBtn2->setChecked(true);
-    ASSERT_TRUE(current->OKBtnClick());
+    ASSERT_TRUE(clickOk(current.get()));
     EXPECT_EQ(MainSettings().ExportPageStart, 3);
     EXPECT_EQ(MainSettings().ExportPageEnd, 3);
     auto all = open(retGif);
-    ASSERT_TRUE(all->OKBtnClick());
+    ASSERT_TRUE(clickOk(all.get()));
     EXPECT_EQ(MainSettings().ExportPageStart, 1);
     EXPECT_EQ(MainSettings().ExportPageEnd, 5);
 
@@ -467,14 +488,14 @@ TEST_F(ExpOptionsGui, PreparedReportPasswordMustBeConfirmed)
 
     dialog->Edit5->setText(QStringLiteral("n3w"));
     dialog->Edit6->setText(QStringLiteral("new"));
-    EXPECT_FALSE(dialog->OKBtnClick());
+    EXPECT_FALSE(clickOk(dialog.get()));
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "Passwords are not identical.");
     EXPECT_EQ(QApplication::focusWidget(), dialog->Edit6);
     EXPECT_EQ(report.StaticPassword(), "old");
 
     dialog->Edit6->setText(QStringLiteral("n3w"));
-    ASSERT_TRUE(dialog->OKBtnClick());
+    ASSERT_TRUE(clickOk(dialog.get()));
     EXPECT_EQ(report.StaticPassword(), "n3w");
 
     auto off = open(retStt);
@@ -482,7 +503,7 @@ TEST_F(ExpOptionsGui, PreparedReportPasswordMustBeConfirmed)
     EXPECT_FALSE(off->chkPasswordProtection->isChecked());
     EXPECT_FALSE(off->Edit5->isEnabled());
     off->Edit6->setText(QStringLiteral("ignored"));
-    ASSERT_TRUE(off->OKBtnClick());
+    ASSERT_TRUE(clickOk(off.get()));
     EXPECT_TRUE(report.StaticPassword().isEmpty());
 
     QTest::mouseClick(off->chkPasswordProtection, Qt::LeftButton, {}, QPoint(8, 10));

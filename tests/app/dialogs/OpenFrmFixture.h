@@ -100,14 +100,8 @@ protected:
     // button's drop-down part opens the menu and the item is clicked.
     static void chooseNewFileDatabase(TOpenFrm &form, QAction *item)
     {
-        TwzPopupButton *button = form.CreateFileDBBtn;
-        ASSERT_TRUE(button->isVisible() && button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, button->height() / 2));
-        QMenu *menu = form.FileDbPopup;
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the button opens its menu";
-        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << item->text().toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        EXPECT_FALSE(menu->isVisible());
+        chooseFromDropDown(form.CreateFileDBBtn, form.FileDbPopup, item);
+        EXPECT_FALSE(form.FileDbPopup->isVisible());
     }
     static QString gridValue(const TOpenFrm &form, const QString &key)
     {

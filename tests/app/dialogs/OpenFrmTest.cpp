@@ -481,39 +481,59 @@ TEST_F(OpenFrmGui, InvalidSourcesAreReportedOnlyWhenConfirmed)
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
     EXPECT_TRUE(form->isVisible());
 
-    // Missing folder, file and connection string, each with the focus on
-    // its box; FireDAC's missing file focuses the grid.
+    // A folder or file that goes away between typing and clicking Open,
+    // each with the focus on its box; FireDAC's file focuses the grid.
     const struct {
         QRadioButton *TOpenFrm::*radio;
-        QString text;
+        QString path;
+        bool folder;
         QString message;
     } cases[] = {
-        {&TOpenFrm::FolderBtn, home.path("gone"), "Folder " + home.path("gone") + " does not exist."},
-        {&TOpenFrm::FileBtn, home.path("gone.mdb"), "File " + home.path("gone.mdb") + " does not exist."},
-        {&TOpenFrm::ConStringBtn, "  ", "Please enter connection string."},
+        {&TOpenFrm::FolderBtn, home.path("gone"), true, "Folder " + home.path("gone") + " does not exist."},
+        {&TOpenFrm::FileBtn, home.path("gone.mdb"), false, "File " + home.path("gone.mdb") + " does not exist."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         prompts.clear();
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(c.path));
+        else
+            writeOpenFrmFile(c.path, "x");
         auto f = open(grwADO);
         typeInto(f->CmbAlias, "New");
         choose(f.get()->*c.radio);
-        QComboBox *box = c.radio == &TOpenFrm::FolderBtn ? static_cast<QComboBox *>(f->FolderCombo)
-                         : c.radio == &TOpenFrm::FileBtn ? static_cast<QComboBox *>(f->FileCombo)
-                                                         : static_cast<QComboBox *>(f->ConStringCombo);
-        typeInto(box, c.text);
+        QComboBox *box = c.folder ? static_cast<QComboBox *>(f->FolderCombo) : static_cast<QComboBox *>(f->FileCombo);
+        typeInto(box, c.path);
         f->DrvCombo->setCurrentIndex(0);
-        EXPECT_FALSE(f->OKBtn->isEnabled());
-        f->OKBtnClick(f->OKBtn);
+        ASSERT_TRUE(f->OKBtn->isEnabled());
+        ASSERT_TRUE(c.folder ? QDir(c.path).removeRecursively() : QFile::remove(c.path));
+        clickButton(f->OKBtn);
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_EQ(prompts[0].Message, c.message);
         EXPECT_TRUE(focusedIn(box));
+        EXPECT_TRUE(f->isVisible());
     }
+    // A blank connection string can be neither opened nor tested.
     prompts.clear();
+    auto cs = open(grwADO);
+    typeInto(cs->CmbAlias, "New");
+    choose(cs->ConStringBtn);
+    typeInto(cs->ConStringCombo, "  ");
+    EXPECT_FALSE(cs->OKBtn->isEnabled());
+    EXPECT_FALSE(cs->CheckConnectBtn->isEnabled());
+    QTest::mouseClick(cs->OKBtn, Qt::LeftButton);
+    QTest::keyClick(cs->ConStringCombo->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(cs->isVisible());
+
+    prompts.clear();
+    writeOpenFrmFile(home.path("none.db"), "");
     auto fd = open(grwFireDAC);
     chooseType(*fd, "SQLite");
     setGridValue(*fd, "Database", home.path("none.db"));
-    fd->OKBtnClick(fd->OKBtn);
+    ASSERT_TRUE(fd->OKBtn->isEnabled());
+    ASSERT_TRUE(QFile::remove(home.path("none.db")));
+    clickButton(fd->OKBtn);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "File " + home.path("none.db") + " does not exist.");
     EXPECT_TRUE(focusedIn(fd->grdConParams));

@@ -9,6 +9,7 @@
 #include "tests/app/dialogs/OptionsTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
@@ -19,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -127,7 +129,9 @@ TEST_F(OptionsFrmGui, FullDescriptionsNeedMultiLineOnes)
         TOptionsFrm dialog;
         EXPECT_TRUE(dialog.ChkFullDescr->isChecked());
         EXPECT_TRUE(dialog.ChkMultilineDescr->isChecked());
-        dialog.OKClick();
+        dialog.show();
+        clickButton(dialog.OKBtn);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     EXPECT_TRUE(MainSettings().FullDescription);
     EXPECT_TRUE(MainSettings().MultilineDescr);
@@ -145,7 +149,7 @@ TEST_F(OptionsFrmGui, FullDescriptionsNeedMultiLineOnes)
     clickBox(dialog.ChkFullDescr);
     EXPECT_TRUE(dialog.ChkFullDescr->isChecked());
     EXPECT_TRUE(dialog.ChkMultilineDescr->isChecked());
-    dialog.OKClick();
+    clickButton(dialog.OKBtn);
     EXPECT_TRUE(MainSettings().FullDescription && MainSettings().MultilineDescr);
 }
 
@@ -240,11 +244,14 @@ TEST_F(OptionsFrmGui, HelpUsesTheBoxForOneTopicOnly)
         ASSERT_FALSE(dialog.OnlineHelpCheck->isChecked());
         dialog.OnlineHelpCheck->setChecked(true);
         SetOnlineHelp(false);
-        // Online help was chosen in the box: the page is opened online.
-        if (fails)
-            EXPECT_THROW(dialog.HelpClick(), Exception);
-        else
-            dialog.HelpClick();
+        dialog.show();
+        // Online help was chosen in the box: the page is opened online; a
+        // browser that cannot start is reported.
+        QStringList reported;
+        const TControlErrorHandler previous = SetControlErrorHandler([&](const QString &m) { reported << m; });
+        clickButton(dialog.HelpBtn);
+        SetControlErrorHandler(previous);
+        EXPECT_EQ(reported, fails ? QStringList{"no browser"} : QStringList{});
         EXPECT_EQ(help.topics, QStringList{"options"});
         EXPECT_EQ(hosts, QStringList{"help.example.org"});
         EXPECT_FALSE(OnlineHelp());
@@ -433,7 +440,7 @@ TEST_F(EditorPropFrmGui, CompletionSwitchesKeepTheirStates)
     EXPECT_FALSE(dialog.FieldNamesCheck->isEnabled());
     EXPECT_TRUE(dialog.TableNamesCheck->isChecked());
     keep(&dialog, "editor-options-code");
-    dialog.OKClick();
+    clickButton(dialog.OKBtn);
     EXPECT_FALSE(MainSettings().SQLCompletion);
     EXPECT_TRUE(MainSettings().TableNamesCompletion);
     EXPECT_FALSE(MainSettings().FieldNamesCompletion);

@@ -127,6 +127,19 @@ protected:
         return preview;
     }
 
+    // Gives a print command as the user does: the Print button prints at
+    // once; its drop-down menu holds the print dialog and the printer file.
+    static void print(TPreviewFrm &preview, TPrintCommand command)
+    {
+        if (command == TPrintCommand::Quick) {
+            ASSERT_TRUE(preview.PrintBtn->isVisible() && preview.PrintBtn->isEnabled());
+            QTest::mouseClick(preview.PrintBtn, Qt::LeftButton, {}, QPoint(8, 8));
+            return;
+        }
+        chooseFromDropDown(preview.PrintBtn, preview.PrintPopup,
+                           command == TPrintCommand::Dialog ? preview.NPrint : preview.NPrintFromFile);
+    }
+
     // The documents of the jobs queued so far, oldest first.
     QStringList jobFiles() const
     {
@@ -250,7 +263,7 @@ TEST_F(PreviewPrintGui, QuickPrintDrawsTextOrStretchedPicturesOnTheCurrentPrinte
 
     // Stretched: one picture per page and no text.
     MainSettings().StretchPrinting = true;
-    preview->PrintBtnClick(TPrintCommand::Quick);
+    print(*preview, TPrintCommand::Quick);
     const QByteArray stretched = printed(1);
     ASSERT_TRUE(stretched.startsWith("%PDF"));
     const QString file2 = keep(stretched, "stretched.pdf");
@@ -276,7 +289,7 @@ TEST_F(PreviewPrintGui, ThePrintDialogWithTheSamePrinterPrintsItsRangeWithoutAsk
         request.ToPage = 3;
         return true;
     });
-    preview->PrintBtnClick(TPrintCommand::Dialog);
+    print(*preview, TPrintCommand::Dialog);
     EXPECT_EQ(asked.PrinterName, pdfQueue);
     EXPECT_EQ(asked.MinPage, 1);
     EXPECT_EQ(asked.MaxPage, pages);
@@ -302,7 +315,7 @@ TEST_F(PreviewPrintGui, ThePrintDialogWithTheSamePrinterPrintsItsRangeWithoutAsk
 
     // Cancel prints nothing.
     SetPrintRequestHandler([](TPrintRequest &) -> std::optional<bool> { return false; });
-    preview->PrintBtnClick(TPrintCommand::Dialog);
+    print(*preview, TPrintCommand::Dialog);
     QTest::qWait(500);
     EXPECT_EQ(jobFiles().size(), 1);
 }
@@ -334,7 +347,7 @@ TEST_F(PreviewPrintGui, AnotherPrinterAsksFirstAndPrintsTheCutRangeOnItOnlyWhenC
 
     // Cancelled: TabulixPdf with its copies and paper stays, nothing queued.
     printerChangeAnswer = IDCANCEL;
-    preview->PrintBtnClick(TPrintCommand::Dialog);
+    print(*preview, TPrintCommand::Dialog);
     EXPECT_TRUE(preview->FPrinterChanged);
     ASSERT_FALSE(prompts.isEmpty());
     EXPECT_EQ(prompts.last().Dialog, "PrinterChange");
@@ -349,7 +362,7 @@ TEST_F(PreviewPrintGui, AnotherPrinterAsksFirstAndPrintsTheCutRangeOnItOnlyWhenC
     // Confirmed: formatted again for Letter, fewer pages, the range cut to
     // them, printed on TabulixPlain.
     printerChangeAnswer = IDOK;
-    preview->PrintBtnClick(TPrintCommand::Dialog);
+    print(*preview, TPrintCommand::Dialog);
     EXPECT_EQ(Printer().PrinterName(), plainQueue);
     EXPECT_EQ(preview->NPrintQuick->text(), "Print (TabulixPlain)");
     const int letterPages = report.PageCount();
@@ -454,7 +467,7 @@ TEST_F(PreviewPrintGui, EscAfterTheFirstPageCancelsTheJob)
     ASSERT_GT(report.PageCount(), 2);
     // Esc reaches the window while the first page is out.
     QTimer::singleShot(0, preview.get(), [&] { QTest::keyClick(preview.get(), Qt::Key_Escape); });
-    preview->PrintBtnClick(TPrintCommand::Quick);
+    print(*preview, TPrintCommand::Quick);
     EXPECT_TRUE(Printer().Aborted());
     EXPECT_FALSE(Printer().Printing());
     EXPECT_EQ(preview->PanelText(0), "Printing canceled by user");
@@ -491,7 +504,7 @@ TEST_F(PreviewPrintGui, APrinterFileReachesThePrinterByteForByte)
         QTest::mouseClick(dialog->BrowseBtn, Qt::LeftButton);
         QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     });
-    preview->PrintBtnClick(TPrintCommand::PrinterFile);
+    print(*preview, TPrintCommand::PrinterFile);
     EXPECT_EQ(prompt, "Specify a PRN file, to which report was printed:");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].title, "Select a file");
@@ -669,7 +682,7 @@ TEST_F(PreviewPrintGui, WithoutAPrinterEveryPrintCommandSaysSo)
     });
     for (TPrintCommand command : {TPrintCommand::Quick, TPrintCommand::Dialog, TPrintCommand::PrinterFile}) {
         prompts.clear();
-        preview->PrintBtnClick(command);
+        print(*preview, command);
         ASSERT_EQ(prompts.size(), 1) << int(command);
         EXPECT_EQ(prompts[0].Message, "There is no printer currently selected.");
         EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);

@@ -505,7 +505,7 @@ TEST_F(PreviewGui, FindHighlightsOnThePageAndAMissRemovesIt)
     EXPECT_TRUE(find->isVisible());
     EXPECT_TRUE(find->DirectionEnabled());
     // Find Next of the dialog searches the preview's page.
-    find->Find();
+    clickButton(find->FindNextBtn);
     const QRect found = preview.FFoundRect;
     ASSERT_FALSE(found.isEmpty());
     EXPECT_EQ(found, boxOf(preview, "name 7"));
@@ -517,7 +517,7 @@ TEST_F(PreviewGui, FindHighlightsOnThePageAndAMissRemovesIt)
     keepArtefact(grabImage(&preview), "app/preview", "found");
 
     find->SetFindText("no such text");
-    preview.NFindNextClick();
+    clickButton(find->FindNextBtn);
     EXPECT_TRUE(preview.FFoundRect.isEmpty());
     EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[1]), 0);
 
@@ -525,7 +525,7 @@ TEST_F(PreviewGui, FindHighlightsOnThePageAndAMissRemovesIt)
     preview.Zoom(50);
     const QImage before = preview.Image2->Image().Picture().copy();
     find->SetFindText("name 7");
-    preview.NFindNextClick();
+    clickButton(find->FindNextBtn);
     ASSERT_FALSE(preview.FFoundRect.isEmpty());
     EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[1]), 0);
     const int changed = differingPixels(preview.Image2->Image().Picture(), before);

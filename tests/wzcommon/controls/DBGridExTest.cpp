@@ -12,8 +12,10 @@
 #include "wzcommon/controls/wzGridEdit.h"
 #include "wzcommon/controls/wzHints.h"
 
+#include <QCalendarWidget>
 #include <QHelpEvent>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -47,8 +49,13 @@ struct WideDb {
             columns += QStringLiteral(", f%1 varchar(10)").arg(i);
         conn.ExecSQL(QStringLiteral("create table t (%1)").arg(columns));
         for (int n = 1; n <= 3; ++n) {
-            QVariantList values{n, QStringLiteral("rec%1").arg(n), n * 10, n * 20, n * 30,
-                                QStringLiteral("alpha%1").arg(n), QStringLiteral("beta%1").arg(n),
+            QVariantList values{n,
+                                QStringLiteral("rec%1").arg(n),
+                                n * 10,
+                                n * 20,
+                                n * 30,
+                                QStringLiteral("alpha%1").arg(n),
+                                QStringLiteral("beta%1").arg(n),
                                 QStringLiteral("2024-03-0%1").arg(n),
                                 n == 1 ? QVariant(pngOf(QSize(30, 20), Qt::red)) : QVariant(),
                                 QStringLiteral("memo %1").arg(n)};
@@ -114,6 +121,13 @@ protected:
         view()->setFocus();
         view()->FocusCell(1, row, true);
         QApplication::processEvents();
+    }
+    // Clicks the button the open editor of the view draws at its right end.
+    void clickEditorButton()
+    {
+        TwzGridEdit *editor = view()->GridEditor();
+        ASSERT_TRUE(editor && editor->isVisible()) << "the row's editor is open";
+        QTest::mouseClick(editor, Qt::LeftButton, {}, editor->GetButtonRect(false).center());
     }
     void switchOn()
     {
@@ -353,16 +367,19 @@ TEST_F(DBGridExGui, ValuesEditedInTheViewAreWrittenToTheRecord)
     // first, and so does one the navigator moves away from.
     TwzDBNavigator navigator(host.get());
     navigator.SetDataSource(&db.source);
+    host->layout()->addWidget(&navigator);
+    navigator.show();
+    QApplication::processEvents();
     selectRow(rowOf("t2"));
     view()->ShowEditor();
     QTest::keyClicks(view()->InplaceEditor(), QStringLiteral("posted"));
     EXPECT_EQ(db.table.FieldByName(QStringLiteral("t2"))->AsString(), QStringLiteral("beta1"));
-    navigator.BtnClick(nbPost);
+    clickButton(navigator.Buttons(nbPost));
     EXPECT_EQ(db.table.State(), dsBrowse);
     EXPECT_EQ(db.sqlite(QStringLiteral("select t2 from t where id = 1")), QStringLiteral("posted"));
     view()->ShowEditor();
     QTest::keyClicks(view()->InplaceEditor(), QStringLiteral("next"));
-    navigator.BtnClick(nbNext);
+    clickButton(navigator.Buttons(nbNext));
     EXPECT_EQ(db.sqlite(QStringLiteral("select t2 from t where id = 1")), QStringLiteral("next"));
     EXPECT_EQ(view()->Cells(1, rowOf("t2")), QStringLiteral("beta2"));
     db.table.First();
@@ -428,7 +445,7 @@ TEST_F(DBGridExGui, ADateRowsButtonOpensTheCalendarAndWritesThePickedDay)
     view()->ShowEditor();
     ASSERT_NE(view()->GridEditor(), nullptr);
     EXPECT_EQ(view()->GridEditor()->EditStyle(), ibPseudoAuto);
-    view()->DoEditButtonClick();
+    ASSERT_NO_FATAL_FAILURE(clickEditorButton());
     TwzDBGridCalendar *calendar = grid->Calendar();
     ASSERT_NE(calendar, nullptr);
     ASSERT_TRUE(calendar->isVisible());
@@ -439,9 +456,15 @@ TEST_F(DBGridExGui, ADateRowsButtonOpensTheCalendarAndWritesThePickedDay)
     EXPECT_EQ(calendar->y(), view()->viewport()->mapTo(host.get(), cell.bottomLeft()).y() + 1);
     EXPECT_EQ(calendar->Date(), QDate(2024, 3, 1));
     keepArtefact(grabImage(host.get()), QStringLiteral("dbgrid-ex"), QStringLiteral("calendar"));
+    // The day is clicked in the month the calendar turned to.
     calendar->Calendar()->setSelectedDate(QDate(2024, 7, 9));
-    Q_EMIT calendar->Calendar()->clicked(QDate(2024, 7, 9));
+    auto *days = calendar->Calendar()->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(days, nullptr);
+    const QRect day = days->visualRect(days->currentIndex());
+    ASSERT_EQ(days->model()->data(days->currentIndex()).toInt(), 9);
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, day.center());
     EXPECT_FALSE(calendar->isVisible());
+    EXPECT_TRUE(view()->isAncestorOf(QApplication::focusWidget())) << "the focus goes back to the view";
     EXPECT_EQ(view()->Cells(1, rowOf("day")), db.table.FieldByName(QStringLiteral("day"))->DisplayText());
     db.table.Post();
     EXPECT_EQ(db.sqlite(QStringLiteral("select day, name from t where id = 1")), QStringLiteral("2024-07-09|rec1"));
@@ -459,7 +482,7 @@ TEST_F(DBGridExGui, EscapeClosesTheCalendarThenCancelsAndInsertAddsARecord)
     ASSERT_EQ(db.table.State(), dsEdit);
     EXPECT_EQ(db.table.FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("changed"));
     view()->ShowEditor();
-    view()->DoEditButtonClick();
+    ASSERT_NO_FATAL_FAILURE(clickEditorButton());
     ASSERT_TRUE(grid->Calendar()->isVisible());
     view()->HideEditor();
     ASSERT_TRUE(grid->Calendar()->isVisible());
@@ -748,9 +771,9 @@ protected:
     void keepPage(const QString &pdf, int page, const QString &name)
     {
         const QString prefix = dir.filePath(name);
-        tool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
-                                          QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(page),
-                                          QStringLiteral("-l"), QString::number(page), pdf, prefix});
+        tool(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-singlefile"),
+              QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf, prefix});
         keepArtefact(QImage(prefix + QStringLiteral(".png")), QStringLiteral("dbgrid-ex"), name);
     }
     static QString text(const QString &pdf)

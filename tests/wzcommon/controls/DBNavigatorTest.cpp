@@ -50,6 +50,15 @@ QList<bool> enabledStates(const TwzDBNavigator &nav)
     return states;
 }
 
+// Clicks one of the navigator's buttons as the user does, the navigator
+// shown.
+void press(TwzDBNavigator &nav, TwzNavigateBtn button)
+{
+    if (!nav.isVisible())
+        nav.show();
+    clickButton(nav.Buttons(button));
+}
+
 class DBNavigatorGui : public GuiTest {
 protected:
     NavigatorPeopleDb db;
@@ -131,35 +140,36 @@ TEST_F(DBNavigatorGui, ActionsChangeTheTable)
     nav.BeforeAction = [&](QObject *, TwzNavigateBtn b) { events << QStringLiteral("before %1").arg(b); };
     nav.OnClick = [&](QObject *, TwzNavigateBtn b) { events << QStringLiteral("click %1").arg(b); };
 
-    nav.BtnClick(nbEdit);
+    press(nav, nbEdit);
     db.table.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("renamed"));
-    nav.BtnClick(nbPost);
+    press(nav, nbPost);
     EXPECT_EQ(db.sqlite(QStringLiteral("select name from people where id = 1;")), QStringLiteral("renamed"));
 
-    nav.BtnClick(nbInsert);
+    press(nav, nbInsert);
     db.table.FieldByName(QStringLiteral("id"))->SetAsInteger(9);
     db.table.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("new"));
-    nav.BtnClick(nbPost);
+    press(nav, nbPost);
     EXPECT_EQ(db.sqlite(QStringLiteral("select count(*) from people;")), QStringLiteral("4"));
 
-    nav.BtnClick(nbEdit);
+    press(nav, nbEdit);
     db.table.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("dropped"));
-    nav.BtnClick(nbCancel);
+    press(nav, nbCancel);
     EXPECT_EQ(db.sqlite(QStringLiteral("select count(*) from people where name = 'dropped';")), QStringLiteral("0"));
 
     EXPECT_EQ(events, (QStringList{QStringLiteral("before 6"), QStringLiteral("click 6"), QStringLiteral("before 7"),
                                    QStringLiteral("click 7"), QStringLiteral("before 4"), QStringLiteral("click 4"),
                                    QStringLiteral("before 7"), QStringLiteral("click 7"), QStringLiteral("before 6"),
-                                   QStringLiteral("click 6"), QStringLiteral("before 8"),
-                                   QStringLiteral("click 8")}));
+                                   QStringLiteral("click 6"), QStringLiteral("before 8"), QStringLiteral("click 8")}));
 
-    // OnClick fires without a data source too; BeforeAction does not.
+    // Without a data source the buttons are off and a click does nothing.
     events.clear();
     TwzDBNavigator bare;
     bare.BeforeAction = nav.BeforeAction;
     bare.OnClick = nav.OnClick;
-    bare.BtnClick(nbNext);
-    EXPECT_EQ(events, QStringList{QStringLiteral("click 2")});
+    bare.show();
+    EXPECT_FALSE(bare.Buttons(nbNext)->isEnabled());
+    QTest::mouseClick(bare.Buttons(nbNext), Qt::LeftButton, {}, bare.Buttons(nbNext)->rect().center());
+    EXPECT_TRUE(events.isEmpty());
 }
 
 TEST_F(DBNavigatorGui, DeleteAsksFirstAndCancelKeepsTheRecord)
@@ -172,14 +182,14 @@ TEST_F(DBNavigatorGui, DeleteAsksFirstAndCancelKeepsTheRecord)
         questions << q;
         return answer;
     });
-    nav.BtnClick(nbDelete);
+    press(nav, nbDelete);
     EXPECT_EQ(questions, QStringList{QStringLiteral("Delete record?")});
     EXPECT_EQ(db.sqlite(QStringLiteral("select count(*) from people;")), QStringLiteral("3"));
     answer = true;
-    nav.BtnClick(nbDelete);
+    press(nav, nbDelete);
     EXPECT_EQ(db.sqlite(QStringLiteral("select count(*) from people where id = 1;")), QStringLiteral("0"));
     nav.SetConfirmDelete(false);
-    nav.BtnClick(nbDelete);
+    press(nav, nbDelete);
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(db.sqlite(QStringLiteral("select count(*) from people;")), QStringLiteral("1"));
 }
@@ -192,7 +202,7 @@ TEST_F(DBNavigatorGui, RefreshShowsOutsideChangesAndKeepsTheRecord)
     ASSERT_EQ(db.sqlite(QStringLiteral("update people set name = 'changed' where id = 2; "
                                        "delete from people where id = 1; select changes();")),
               QStringLiteral("1"));
-    nav.BtnClick(nbRefresh);
+    press(nav, nbRefresh);
     EXPECT_EQ(db.table.FieldByName(QStringLiteral("id"))->AsInteger(), 2);
     EXPECT_EQ(db.table.FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("changed"));
     EXPECT_EQ(db.table.RecNo(), 1);
@@ -200,7 +210,7 @@ TEST_F(DBNavigatorGui, RefreshShowsOutsideChangesAndKeepsTheRecord)
     // The current record deleted meanwhile: the same position stays.
     db.table.Last(); // id 3, position 2
     db.sqlite(QStringLiteral("delete from people where id = 3;"));
-    nav.BtnClick(nbRefresh);
+    press(nav, nbRefresh);
     EXPECT_EQ(db.table.FieldByName(QStringLiteral("id"))->AsInteger(), 2);
 }
 

@@ -337,3 +337,24 @@ TEST_F(StringGridSizingGui, TwoColumnGridsHintNameAndValue)
     grid->SetCells(1, 1, QString());
     EXPECT_EQ(hintAt(grid->CellRect(0, 1).center()), QString()) << "no value, no hint";
 }
+
+TEST_F(StringGridSizingGui, APressOnARowShownInPartMakesThatRowCurrent)
+{
+    grid->SetRowCount(40);
+    grid->SetFixedRows(1);
+    showActive(grid.get());
+    // A height at which the bottom edge cuts a row.
+    int row = -1;
+    QRect seen;
+    for (int height = 240; height < 280 && seen.isEmpty(); ++height) {
+        grid->resize(grid->width(), height);
+        row = grid->TopRow();
+        while (row < grid->RowCount() && grid->viewport()->rect().contains(grid->CellRect(1, row)))
+            ++row;
+        seen = grid->CellRect(1, row) & grid->viewport()->rect();
+    }
+    ASSERT_FALSE(seen.isEmpty()) << "a row shows in part";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, seen.center());
+    EXPECT_EQ(grid->Row(), row);
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->CellRect(1, row))) << "the grid shows it whole";
+}
