@@ -38,13 +38,15 @@ using namespace tabulix;
 
 constexpr int kObjects = 2000;
 
-struct InspectorFixture {
+// The designer window on 2,000 labels of one font size at different
+// places, with the inspector's font rows open.
+struct LabelsWindow {
     std::unique_ptr<TWZReport> report;
     TMainSettings settings;
     std::unique_ptr<TRepFrm> designer;
     QList<TWZLabel *> labels;
 
-    InspectorFixture()
+    LabelsWindow()
     {
         report = tabulix::bench::reportOfLabels(kObjects, &labels);
         for (TWZLabel *label : std::as_const(labels))
@@ -52,6 +54,19 @@ struct InspectorFixture {
         designer = std::make_unique<TRepFrm>(report.get(), settings);
         report->LoadBuilder();
         designer->InspFrm->FontExpanded = true;
+    }
+    int row(TPropertyId id) const { return designer->Inspector->GetRow(id); }
+    QString cell(TPropertyId id) const
+    {
+        const int r = row(id);
+        return r >= 0 ? designer->InspFrm->Grid->Cells(1, r) : QStringLiteral("(no row)");
+    }
+};
+
+// Every label selected.
+struct InspectorFixture : LabelsWindow {
+    InspectorFixture()
+    {
         // The window follows each label added, as it does a click; its tree
         // lists the labels as on opening.
         designer->UpdateTree();
@@ -59,7 +74,6 @@ struct InspectorFixture {
         for (TWZLabel *label : std::as_const(labels))
             box->SelectReportObject(label, true);
     }
-    int row(TPropertyId id) const { return designer->Inspector->GetRow(id); }
 };
 
 // The benchmarks share one window. Each apply is undone, so every run finds
@@ -116,31 +130,14 @@ void BM_InspectorApplyAndUndo(benchmark::State &state)
 }
 BENCHMARK(BM_InspectorApplyAndUndo)->ArgName("undo")->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The open designer window on 2,000 labels of one font size at different
-// places, each click followed by the event loop's turn, as on a screen.
-struct ClickFixture {
-    std::unique_ptr<TWZReport> report;
-    TMainSettings settings;
-    std::unique_ptr<TRepFrm> designer;
-    QList<TWZLabel *> labels;
-
+// The window open, each click followed by the event loop's turn, as on a
+// screen.
+struct ClickFixture : LabelsWindow {
     ClickFixture()
     {
-        report = tabulix::bench::reportOfLabels(kObjects, &labels);
-        for (TWZLabel *label : std::as_const(labels))
-            label->SetFontSize(8);
-        designer = std::make_unique<TRepFrm>(report.get(), settings);
-        report->LoadBuilder();
-        designer->InspFrm->FontExpanded = true;
         designer->resize(1200, 800);
         designer->show();
         QCoreApplication::processEvents();
-    }
-    int row(TPropertyId id) const { return designer->Inspector->GetRow(id); }
-    QString cell(TPropertyId id) const
-    {
-        const int r = row(id);
-        return r >= 0 ? designer->InspFrm->Grid->Cells(1, r) : QStringLiteral("(no row)");
     }
 };
 

@@ -86,10 +86,8 @@ void TDelimitedRecord::AppendText(const QString &Text)
 void TDelimitedRecord::AppendAscii(const char *Text, int Length)
 {
     bool quoted = FQuoteAll;
-    for (int i = 0; FQuote && !quoted && i < Length; ++i) {
-        const char c = Text[i];
-        quoted = c == FSeparator || c == FQuote || c == '\t' || c == '\n' || c == '\r';
-    }
+    for (int i = 0; !quoted && i < Length; ++i)
+        quoted = FQuotes[uchar(Text[i]) & 0x7F];
     if (!quoted) {
         FBytes.append(Text, size_t(Length));
         return;

@@ -216,7 +216,7 @@ protected:
     void click(TwzSoftButton *button)
     {
         ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-        button->Click();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     }
     QStringList messages()
     {
@@ -283,7 +283,7 @@ protected:
             namedPart<TSQLEdit>(*shown, "Memo")->setText(sql);
             QTest::mouseClick(nextBtn, Qt::LeftButton);
             ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
-            namedPart<TwzSoftButton>(*shown, "AllBtn")->Click();
+            tabulix::test::clickTool(*shown, "AllBtn");
             while (shown->CurrentStep() != TAddWizardFrm::StepProperties) {
                 const int step = shown->CurrentStep();
                 QTest::mouseClick(nextBtn, Qt::LeftButton);
@@ -995,8 +995,8 @@ TEST_F(AddWizardGui, TheNewButtonMakesAReportInAnEmptyRepositoryAndOpensIt)
             QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
             ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
             namedPart<QListWidget>(*shown, "FldList")->setCurrentRow(0);
-            namedPart<TwzSoftButton>(*shown, "RightBtn")->Click();
-            namedPart<TwzSoftButton>(*shown, "RightBtn")->Click();
+            tabulix::test::clickTool(*shown, "RightBtn");
+            tabulix::test::clickTool(*shown, "RightBtn");
             // Objects, printer, page, properties, then Finish.
             for (int step = 0; step < 5 && shown->isVisible(); ++step)
                 QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
@@ -1093,8 +1093,8 @@ TEST_F(AddWizardGui, CtrlNStartsOnTheWindowsDatabaseAndReturnGoesOn)
         QTest::mouseClick(nextBtn, Qt::LeftButton);
         ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
         namedPart<QListWidget>(*shown, "FldList")->setCurrentRow(0);
-        namedPart<TwzSoftButton>(*shown, "RightBtn")->Click();
-        namedPart<TwzSoftButton>(*shown, "RightBtn")->Click();
+        tabulix::test::clickTool(*shown, "RightBtn");
+        tabulix::test::clickTool(*shown, "RightBtn");
         auto *chosen = namedPart<QListWidget>(*shown, "DestFldList");
         ASSERT_EQ(chosen->count(), 2);
         // Return where no field moves presses Next, never Cancel.

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -131,7 +132,7 @@ TEST_F(MainPreviewGui, TheSeparatePreviewIsModalAndReportsTheBuilderRequest)
         watch.stop();
         pageText = preview->PanelText(2);
         modal = preview->isModal() && preview->isVisible();
-        preview->RepBuilderBtn->Click();
+        QTest::mouseClick(preview->RepBuilderBtn, Qt::LeftButton);
     });
     watch.start();
     EXPECT_TRUE(ExecuteMainPreview());
@@ -368,7 +369,7 @@ TEST_F(RunPreviewGui, SeparateWindowAndTheReportBuilder)
         keepArtefact(grabImage(&main), "app/preview", "run-separate-main-window");
         seen = look(preview);
         keepArtefact(grabImage(&preview), "app/preview", "run-separate");
-        preview.RepBuilderBtn->Click();
+        QTest::mouseClick(preview.RepBuilderBtn, Qt::LeftButton);
     });
     EXPECT_TRUE(modal);
     EXPECT_EQ(pageBehind, main.DesignSheet);
@@ -758,6 +759,16 @@ protected:
         prompts << request;
         return EscapeAnswer(request.Buttons);
     }};
+
+    // The preview's Export button clicked, then an item of its menu.
+    static void clickExportItem(TPreviewFrm &preview, QAction *item)
+    {
+        QTest::mouseClick(preview.SaveBtn, Qt::LeftButton);
+        QMenu *menu = preview.FileTypePopup;
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the Export menu opens";
+        ASSERT_TRUE(item->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    }
 };
 
 TEST_F(MainPreviewExportGui, APreparedReportSavedIntoTheCurrentFolderRepositoryJoinsTheList)
@@ -795,13 +806,13 @@ TEST_F(MainPreviewExportGui, APreparedReportSavedIntoTheCurrentFolderRepositoryJ
 
     // Into another folder: the list stays as it was.
     answerExportOptions(dir.filePath("elsewhere.stt"), false);
-    preview->NSTT->trigger();
+    clickExportItem(*preview, preview->NSTT);
     ASSERT_TRUE(QFileInfo::exists(dir.filePath("elsewhere.stt")));
     EXPECT_EQ(listed(), QStringList{"orders.dtt"});
 
     // Into the repository's folder: the list is read again and shows it.
     answerExportOptions(folder + QStringLiteral("/saved.stt"), false);
-    preview->NSTT->trigger();
+    clickExportItem(*preview, preview->NSTT);
     ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/saved.stt")));
     EXPECT_TRUE(listed().contains("saved.stt"));
     EXPECT_EQ(listed().size(), 2);
