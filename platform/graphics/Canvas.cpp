@@ -639,9 +639,28 @@ QSize TCanvas::TextExtent(const QString &text)
 int TCanvas::TextWidth(const QString &text) { return TextExtent(text).width(); }
 int TCanvas::TextHeight(const QString &text) { return TextExtent(text).height(); }
 
+void TCanvas::SetRememberMeasures(bool remember)
+{
+    m_rememberMeasures = remember;
+    m_measures.clear();
+    m_nextMeasure = 0;
+}
+
 int TCanvas::DrawText(const QString &text, QRect &rect, unsigned flags)
 {
     applyFont();
+    const bool remembered = m_rememberMeasures && (flags & DT_CALCRECT);
+    if (remembered) {
+        const QFont &font = m_painter.font();
+        for (const TMeasure &m : m_measures) {
+            if (m.flags == flags && m.rect == rect && m.text == text && m.font == font
+                && m.dpiX == m_device->logicalDpiX() && m.dpiY == m_device->logicalDpiY()) {
+                rect = m.extent;
+                return m.height;
+            }
+        }
+    }
+    const QRect asked = rect;
     const QFontMetrics fm(m_painter.font(), m_device);
     QString s = text;
     const bool single = flags & DT_SINGLELINE;
@@ -677,6 +696,17 @@ int TCanvas::DrawText(const QString &text, QRect &rect, unsigned flags)
     QRect bound = s.isEmpty() || measureWhenDrawn ? QRect(rect.topLeft(), QSize(0, 0)) : fm.boundingRect(rect, q, s);
     if (flags & DT_CALCRECT) {
         rect = QRect(rect.left(), rect.top(), bound.width(), bound.height());
+        if (remembered) {
+            // A few, the oldest replaced first.
+            constexpr size_t kept = 4;
+            TMeasure m{m_painter.font(), m_device->logicalDpiX(), m_device->logicalDpiY(), text, asked, flags, rect,
+                       bound.height()};
+            if (m_measures.size() < kept)
+                m_measures.push_back(std::move(m));
+            else
+                m_measures[m_nextMeasure] = std::move(m);
+            m_nextMeasure = (m_nextMeasure + 1) % kept;
+        }
         return bound.height();
     }
     if (s.isEmpty())

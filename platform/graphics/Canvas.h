@@ -111,6 +111,11 @@ public:
     // Returns the height of the text; with DT_CALCRECT the rectangle is set
     // to the text's extent and nothing is drawn.
     int DrawText(const QString &text, QRect &rect, unsigned flags);
+    // Keeps the last few extents DrawText measured (DT_CALCRECT): the same
+    // text measured again in the same font, rectangle and flags on this
+    // canvas is not laid out again. For a canvas that measures the same
+    // texts more than once, as formatting does.
+    void SetRememberMeasures(bool remember);
     void SetTextAlign(unsigned align) { m_textAlign = align; }
     unsigned TextAlign() const { return m_textAlign; }
     void SetBkMode(int mode) { m_bkMode = mode; }
@@ -208,8 +213,23 @@ private:
     // from what the painter has.
     void flushClip();
 
+    // An extent DrawText measured: what it was asked and what it gave.
+    struct TMeasure {
+        QFont font;
+        int dpiX = 0;
+        int dpiY = 0;
+        QString text;
+        QRect rect;
+        unsigned flags = 0;
+        QRect extent;
+        int height = 0;
+    };
+
     QPaintDevice *m_device;
     QImage *m_image = nullptr;
+    bool m_rememberMeasures = false;
+    std::vector<TMeasure> m_measures;
+    size_t m_nextMeasure = 0;
     bool m_vector = false;
     // Printers and PDF writers: every state change of their painter is
     // written into the page, so clips are kept as few and as flat as the

@@ -282,6 +282,8 @@ private:
     bool FUnicode = false;
     const bool FIncludeInfo = true;
     QHash<QString, std::shared_ptr<QFontMetricsF>> FMetrics;
+    // Widths of the lines measured lately, by font, size and line.
+    QHash<QString, double> FLineWidths;
     QDateTime FCreationDate;
     int FPackingWorkers = -1;
     std::unique_ptr<TwzPdfStreamPacker> FPacker;

@@ -45,7 +45,43 @@ QString measureFamily(const QString &fontName)
 
 QByteArray TwzPDFDocument::Num2(double Value)
 {
-    return QByteArray::number(Value, 'f', 2);
+    // The text QByteArray::number(Value, 'f', 2) gives, made without its
+    // general conversion (a page has hundreds of thousands of these): the
+    // exact binary value rounded to hundredths, halves away from zero, a
+    // minus before any negative value but -0.
+    if (!std::isfinite(Value) || std::fabs(Value) >= 1e15)
+        return QByteArray::number(Value, 'f', 2);
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(Value), &exponent);
+    // |Value| = mantissa * 2^exponent exactly, the mantissa below 2^53.
+    const auto mantissa = quint64(std::ldexp(fraction, 53));
+    exponent -= 53;
+    quint64 hundredths = 0;
+    if (exponent >= 0) {
+        hundredths = (mantissa << exponent) * 100;
+    } else if (exponent > -64) {
+        // Below 2^60: a hundred times the mantissa cannot overflow.
+        const quint64 scaled = mantissa * 100;
+        const int shift = -exponent;
+        hundredths = scaled >> shift;
+        const quint64 rest = scaled & ((quint64(1) << shift) - 1);
+        if (rest >= quint64(1) << (shift - 1))
+            ++hundredths;
+    }
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *at = end;
+    *--at = char('0' + hundredths % 10);
+    *--at = char('0' + hundredths / 10 % 10);
+    *--at = '.';
+    quint64 whole = hundredths / 100;
+    do {
+        *--at = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (Value < 0)
+        *--at = '-';
+    return QByteArray(at, end - at);
 }
 
 QByteArray TwzPDFDocument::FormatPDFNumber(double Value)
@@ -53,7 +89,7 @@ QByteArray TwzPDFDocument::FormatPDFNumber(double Value)
     double r = std::trunc(Value * 100 + 0.5) / 100;
     if (r == 0)
         r = 0; // no "-0"
-    QByteArray s = QByteArray::number(r, 'f', 2);
+    QByteArray s = Num2(r);
     while (s.endsWith('0'))
         s.chop(1);
     if (s.endsWith('.'))
@@ -63,9 +99,17 @@ QByteArray TwzPDFDocument::FormatPDFNumber(double Value)
 
 QByteArray TwzPDFDocument::ColorToPDFText(TColor Value)
 {
+    // Objects mostly repeat the colour before them.
+    thread_local TColor lastColor = clNone;
+    thread_local QByteArray lastText;
     const TColor c = ColorToRGB(Value);
-    return FormatPDFNumber(GetRValue(c) / 255.0) + ' ' + FormatPDFNumber(GetGValue(c) / 255.0) + ' '
-           + FormatPDFNumber(GetBValue(c) / 255.0);
+    if (c == lastColor && !lastText.isEmpty())
+        return lastText;
+    QByteArray text = FormatPDFNumber(GetRValue(c) / 255.0) + ' ' + FormatPDFNumber(GetGValue(c) / 255.0) + ' '
+                      + FormatPDFNumber(GetBValue(c) / 255.0);
+    lastColor = c;
+    lastText = text;
+    return text;
 }
 
 // --- content operators ------------------------------------------------------
@@ -123,10 +167,9 @@ void TwzPDFDocument::Stream_SetImageBox(float x, float y, float w, float h)
 
 float TwzPDFDocument::PDFTextLenCoef(const QString &FontName, bool Bold, bool Italic)
 {
-    const QString lower = FontName.toLower();
-    if (lower.startsWith(u"courier"))
+    if (FontName.startsWith(u"courier", Qt::CaseInsensitive))
         return 1.5f;
-    if (lower.startsWith(u"times")) {
+    if (FontName.startsWith(u"times", Qt::CaseInsensitive)) {
         if (Bold && Italic)
             return float(2.32 / 1.04);
         if (Bold)
@@ -237,7 +280,18 @@ const QFontMetricsF &TwzPDFDocument::measureMetrics(const TPDFFont &font, int fo
 
 double TwzPDFDocument::measureLine(TPDFFont &font, int fontSize, const QString &line)
 {
-    return FUnicode ? facesOf(font).Measure(line, fontSize) : measureMetrics(font, fontSize).horizontalAdvance(line);
+    // Lines come again (a column's words, a repeated value, a caption):
+    // each is laid out once while the last few thousand are kept.
+    const QString key = QString::number(fontSize) + QChar(font.Bold ? u'b' : u'-') + QChar(font.Italic ? u'i' : u'-')
+                        + QChar(FUnicode ? u'u' : u'-') + QString::number(font.Name.size()) + u':' + font.Name + line;
+    if (const auto known = FLineWidths.constFind(key); known != FLineWidths.cend())
+        return known.value();
+    const double width = FUnicode ? facesOf(font).Measure(line, fontSize)
+                                  : measureMetrics(font, fontSize).horizontalAdvance(line);
+    if (FLineWidths.size() >= 4096)
+        FLineWidths.clear();
+    FLineWidths.insert(key, width);
+    return width;
 }
 
 void TwzPDFDocument::fitLinesToWidth(TPDFFont &font, int fontSize, double room, QStringList &lines)

@@ -39,6 +39,25 @@ QString ColorToHtml(TColor color)
 
 TColor HtmlToColor(const QString &text)
 {
+    // "#RRGGBB" as written, read without copies (every drawn object has
+    // colours); any other form below.
+    const auto hexDigit = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'0' && u <= u'9'   ? int(u - u'0')
+               : u >= u'a' && u <= u'f' ? int(u - u'a' + 10)
+               : u >= u'A' && u <= u'F' ? int(u - u'A' + 10)
+                                        : -1;
+    };
+    if (text.size() == 7 && text.at(0) != u' ') {
+        int digits[6];
+        bool plain = true;
+        for (int i = 0; i < 6 && plain; ++i) {
+            digits[i] = hexDigit(text.at(1 + i));
+            plain = digits[i] >= 0;
+        }
+        if (plain)
+            return RGB(digits[0] * 16 + digits[1], digits[2] * 16 + digits[3], digits[4] * 16 + digits[5]);
+    }
     QString s = text;
     s.remove(QLatin1Char(' '));
     if (s.size() == 4)

@@ -288,7 +288,7 @@ int TWZPrintable::PageRecordMajorVersion() const
     // pages are formatted by this engine whatever made the template.
     if (FOwnReport && FOwnReport->Static())
         return FOwnReport->ReportOptions()->ReportEngineMajorVersion();
-    return GetMajorVersion(CurrentEngineVersion);
+    return CurrentEngineMajorVersion();
 }
 
 void TWZPrintable::TransferVisibility(bool &AVisible)

@@ -10,6 +10,7 @@
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzReport.h"
 
 #include <QIODevice>
@@ -17,6 +18,12 @@
 #include <cmath>
 
 namespace tabulix {
+
+int CurrentEngineMajorVersion()
+{
+    static const int major = GetMajorVersion(CurrentEngineVersion);
+    return major;
+}
 
 qint32 ScreenPixelsPerInchX = 0;
 qint32 ScreenPixelsPerInchY = 0;

@@ -25,6 +25,8 @@ class TStrings;
 class TWZReport;
 
 inline const QString CurrentEngineVersion = QStringLiteral("4.0.2.1");
+// The major part of CurrentEngineVersion.
+int CurrentEngineMajorVersion();
 
 // --- page coordinates ---------------------------------------------------------
 

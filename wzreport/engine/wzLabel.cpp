@@ -47,12 +47,6 @@ QString exactFloatText(double value)
 
 const QString needCalcMark = QStringLiteral("NEED_CALC:");
 
-int engineMajor()
-{
-    static const int major = GetMajorVersion(CurrentEngineVersion);
-    return major;
-}
-
 QString trimRight(const QString &text)
 {
     qsizetype n = text.size();
@@ -266,9 +260,9 @@ TWZLabel::TWZLabel(TComponent *AOwner, const QMetaObject &cls)
 void TWZLabel::DefineProperties(TPropertyTable &table) const
 {
     TWZPrintable::DefineProperties(table);
-    const TStoredRule below3 = [](const TPersistent *) { return engineMajor() < 3; };
-    const TStoredRule below4 = [](const TPersistent *) { return engineMajor() < 4; };
-    const TStoredRule from3 = [](const TPersistent *) { return engineMajor() >= 3; };
+    const TStoredRule below3 = [](const TPersistent *) { return CurrentEngineMajorVersion() < 3; };
+    const TStoredRule below4 = [](const TPersistent *) { return CurrentEngineMajorVersion() < 4; };
+    const TStoredRule from3 = [](const TPersistent *) { return CurrentEngineMajorVersion() >= 3; };
     table.SetDefault("AutoSize", false)
         .SetDefault("AutoStretch", false)
         .SetDefault("WordWrap", false)
@@ -765,10 +759,13 @@ QString TWZDBText::GetValue()
         type == ftBoolean && report && report->ReportOptions()->BoolAsCheckboxes() && isBooleanText(value);
     if (!booleanText && report && report->ReportOptions()->TrimTrailingSpaces() && (AutoSize() || AutoStretch()))
         value = trimRight(value);
-    bool isNumber = false;
-    const double number = QLocale::c().toDouble(value, &isNumber);
-    if (isNumber && number == 0 && HideZeros() && !value.trimmed().isEmpty() && value == value.trimmed())
-        value.clear();
+    // Read as a number only when zeros are hidden: most values never are.
+    if (HideZeros()) {
+        bool isNumber = false;
+        const double number = QLocale::c().toDouble(value, &isNumber);
+        if (isNumber && number == 0 && !value.trimmed().isEmpty() && value == value.trimmed())
+            value.clear();
+    }
     if (value.isEmpty())
         return value;
     if (!FMask.isEmpty()) {

@@ -105,6 +105,9 @@ public:
           measureImage(ScreenMeasureImage()), measure(&measureImage), zoom(zoomFactor), image1(image1), image2(image2),
           formCanvas(formCanvas)
     {
+        // A stretching text is measured for its band's height and again
+        // when it is placed.
+        measure.SetRememberMeasures(true);
     }
 
     // The walk and the finished stream; TFormatAborted when a handler
@@ -695,7 +698,7 @@ void TWZPageFormatter::secondPass()
     for (const TDoublePassAnchor &anchor : anchors) {
         const qint64 saved = stream.pos();
         stream.seek(anchor.StreamPos);
-        TWZPageRecordReader in(stream, GetMajorVersion(CurrentEngineVersion));
+        TWZPageRecordReader in(stream, CurrentEngineMajorVersion());
         const QString stored = in.ReadText();
         const qsizetype length = stored.size();
         QString expression = stored;

@@ -26,12 +26,6 @@ enum { mLeft, mTop, mWidth, mHeight };
 const char *const mmNames[] = {"LeftMM", "TopMM", "WidthMM", "HeightMM"};
 const char *const pixNames[] = {"LeftPix", "TopPix", "WidthPix", "HeightPix"};
 
-int engineMajorVersion()
-{
-    static const int major = GetMajorVersion(CurrentEngineVersion);
-    return major;
-}
-
 float orDefaultPixelsPerMM(float value)
 {
     return value > 0 ? value : float(96 / 25.4);
@@ -162,11 +156,11 @@ void TWZPrintable::Init(const QMetaObject &cls)
 void TWZPrintable::DefineProperties(TPropertyTable &table) const
 {
     TComponent::DefineProperties(table);
-    const TStoredRule below3 = [](const TPersistent *) { return engineMajorVersion() < 3; };
-    const TStoredRule from3 = [](const TPersistent *) { return engineMajorVersion() >= 3; };
+    const TStoredRule below3 = [](const TPersistent *) { return CurrentEngineMajorVersion() < 3; };
+    const TStoredRule from3 = [](const TPersistent *) { return CurrentEngineMajorVersion() >= 3; };
     table.SetDefault("Tag", 0)
         .SetDefault("Frame", 0)
-        .SetStoredRule("Frame", [](const TPersistent *) { return engineMajorVersion() < 4; })
+        .SetStoredRule("Frame", [](const TPersistent *) { return CurrentEngineMajorVersion() < 4; })
         .SetDefault("LeftBorderVisible", false)
         .SetDefault("RightBorderVisible", false)
         .SetDefault("TopBorderVisible", false)

@@ -411,6 +411,54 @@ TEST(CanvasText, DrawTextFlags)
     EXPECT_GE(r.width(), 8 * QFontMetrics(canvas.painter().font()).averageCharWidth());
 }
 
+// A canvas that remembers its measures gives what one measuring afresh
+// gives, whatever changed since the same text was measured: the font, the
+// rectangle, the flags, the text.
+TEST(CanvasText, RememberedMeasuresFollowEveryChange)
+{
+    pinFontSubstitutes();
+    QImage image = blank(200, 100);
+    TCanvas remembering(&image);
+    remembering.SetRememberMeasures(true);
+    QImage plainImage = blank(200, 100);
+    TCanvas plain(&plainImage);
+    const QString text = QStringLiteral("alpha beta gamma delta");
+    struct Step {
+        const char *what;
+        std::function<void(TCanvas &)> change;
+        QString text;
+        QRect rect;
+        unsigned flags;
+    };
+    const unsigned wrap = DT_WORDBREAK | DT_CALCRECT | DT_EXPANDTABS;
+    const std::vector<Step> steps = {
+        {"first measure", [](TCanvas &) {}, text, QRect(0, 0, 60, 0), wrap},
+        {"the same again", [](TCanvas &) {}, text, QRect(0, 0, 60, 0), wrap},
+        {"a larger size", [](TCanvas &c) { c.Font.setSize(14); }, text, QRect(0, 0, 60, 0), wrap},
+        {"bold", [](TCanvas &c) { c.Font.Style = {fsBold}; }, text, QRect(0, 0, 60, 0), wrap},
+        {"another face", [](TCanvas &c) { c.Font.Name = QStringLiteral("Times New Roman"); }, text, QRect(0, 0, 60, 0),
+         wrap},
+        {"a wider box", [](TCanvas &) {}, text, QRect(0, 0, 150, 0), wrap},
+        {"another place", [](TCanvas &) {}, text, QRect(7, 9, 150, 0), wrap},
+        {"one line", [](TCanvas &) {}, text, QRect(7, 9, 150, 0), DT_SINGLELINE | DT_CALCRECT},
+        {"another text", [](TCanvas &) {}, text + QStringLiteral(" epsilon"), QRect(7, 9, 150, 0),
+         DT_SINGLELINE | DT_CALCRECT},
+        {"back to the first size", [](TCanvas &c) { c.Font.setSize(8); }, text, QRect(0, 0, 60, 0), wrap},
+    };
+    remembering.Font.Name = plain.Font.Name = QStringLiteral("Arial");
+    remembering.Font.setSize(8);
+    plain.Font.setSize(8);
+    for (const Step &step : steps) {
+        step.change(remembering);
+        step.change(plain);
+        QRect got = step.rect;
+        QRect want = step.rect;
+        EXPECT_EQ(remembering.DrawText(step.text, got, step.flags), plain.DrawText(step.text, want, step.flags))
+            << step.what;
+        EXPECT_EQ(got, want) << step.what;
+    }
+}
+
 // A tab pads to the next stop of eight average characters: what follows it
 // starts at the stop, less than a space past it. Fonts whose space measures
 // nothing (Arial at one pixel) and lines of many tabs end as well.

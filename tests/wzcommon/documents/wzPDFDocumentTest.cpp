@@ -11,6 +11,11 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace tabulix;
@@ -454,8 +459,67 @@ TEST(wzPDFDocumentTest, NumberAndColourTexts)
     EXPECT_EQ(TwzPDFDocument::FormatPDFNumber(0.5), "0.5");
     EXPECT_EQ(TwzPDFDocument::FormatPDFNumber(0.254), "0.25");
     EXPECT_EQ(TwzPDFDocument::FormatPDFNumber(0.255), "0.26");
-    EXPECT_EQ(TwzPDFDocument::ColorToPDFText(RGB(255, 128, 0)), "1 0.5 0");
+    // Each colour its own text, however the colours follow each other.
+    for (const auto &[color, text] : std::vector<std::pair<TColor, QByteArray>>{{RGB(255, 128, 0), "1 0.5 0"},
+                                                                                {RGB(255, 128, 0), "1 0.5 0"},
+                                                                                {RGB(0, 0, 255), "0 0 1"},
+                                                                                {clBlack, "0 0 0"},
+                                                                                {RGB(255, 128, 0), "1 0.5 0"}})
+        EXPECT_EQ(TwzPDFDocument::ColorToPDFText(color), text);
     EXPECT_EQ(TwzPDFDocument::Num2(-3.14159), "-3.14");
+}
+
+// Coordinates are written by a conversion of their own: it must give the
+// general conversion's text for every value, halves (exact in binary, like
+// 0.125), values just off a half (2.675 is 2.67499...), tiny and negative
+// values that round to zero, and large ones.
+TEST(wzPDFDocumentTest, HundredthsMatchTheGeneralConversion)
+{
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.005,
+                                  -0.005,
+                                  0.125,
+                                  -0.125,
+                                  2.675,
+                                  1.005,
+                                  -1.005,
+                                  0.375,
+                                  1e-300,
+                                  -1e-300,
+                                  5e-324,
+                                  0.994999999,
+                                  0.995,
+                                  99.995,
+                                  999999999999999.0,
+                                  1e15,
+                                  -1e15,
+                                  1e300,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    // Every eighth of a point on and beyond a page, both signs: each eighth
+    // is a half of a hundredth or lies beside one.
+    for (int i = -80000; i <= 80000; ++i)
+        values.push_back(i / 8.0);
+    // Page coordinates as floats, and doubles of every magnitude.
+    std::mt19937_64 random(20261217);
+    std::uniform_real_distribution<float> onPage(-2000.f, 20000.f);
+    std::uniform_real_distribution<double> magnitude(-320, 16);
+    for (int i = 0; i < 200000; ++i) {
+        values.push_back(double(onPage(random)));
+        const double v = std::pow(10.0, magnitude(random));
+        values.push_back(i % 2 ? v : -v);
+    }
+    int wrong = 0;
+    for (const double v : values) {
+        const QByteArray expected = QByteArray::number(v, 'f', 2);
+        if (TwzPDFDocument::Num2(v) != expected && ++wrong <= 5)
+            ADD_FAILURE() << QByteArray::number(v, 'g', 17).constData() << " gives "
+                          << TwzPDFDocument::Num2(v).constData() << ", not " << expected.constData();
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(wzPDFDocumentTest, ContentOperators)
@@ -546,6 +610,46 @@ TEST(wzPDFDocumentTest, TextBoxAlignsMeasuredLines)
         const QString expected = QString::fromLatin1(TwzPDFDocument::Num2(c.x)) + QStringLiteral(" 501.00 Td");
         EXPECT_TRUE(run.lines.contains(expected)) << run.lines.join(u'|').toStdString();
     }
+}
+
+// Widths of lines are kept once measured: the same line in another size,
+// weight or face of one document is measured again.
+TEST(wzPDFDocumentTest, TheSameLineInAnotherFontIsMeasuredAgain)
+{
+    MemoryPdf pdf;
+    struct Case {
+        const char *font;
+        bool bold;
+        int size;
+        const char *family;
+    } cases[] = {{"Arial", false, 10, "Liberation Sans"},       {"Arial", false, 14, "Liberation Sans"},
+                 {"Arial", true, 10, "Liberation Sans"},        {"Times New Roman", false, 10, "Liberation Serif"},
+                 {"Courier New", false, 10, "Liberation Mono"}, {"Arial", false, 10, "Liberation Sans"}};
+    QStringList names;
+    for (const Case &c : cases)
+        names.append(pdf.doc->CheckAddFont(QString::fromLatin1(c.font), c.bold, false));
+    pdf.header();
+    pdf.doc->WritePageHeader();
+    QStringList expected;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const Case &c = cases[i];
+        QFont font(QString::fromLatin1(c.family));
+        font.setPixelSize(c.size);
+        font.setBold(c.bold);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        const double w = QFontMetricsF(font).horizontalAdvance(QStringLiteral("Total"));
+        expected.append(QString::fromLatin1(TwzPDFDocument::Num2(200 - w)) + QStringLiteral(" 501.00 Td"));
+        TRectF r{20, 500, 200, 0};
+        TStringArray remaining;
+        pdf.doc->WriteTextBox(QStringLiteral("Total"), false, names[i], c.size, clBlack, taRightJustify, tlTop, false,
+                              false, TRectF{0, 0, 50, 50}, r, remaining);
+    }
+    const int contents = pdf.doc->Pages().constFirst().Contents;
+    QStringList placed;
+    for (const QString &line : contentLines(pdf.finish(), contents))
+        if (line.endsWith(QStringLiteral(" Td")))
+            placed.append(line);
+    EXPECT_EQ(placed, expected);
 }
 
 TEST(wzPDFDocumentTest, TextBoxMeasuringModeWritesNothing)

@@ -14,12 +14,14 @@ TEST(GraphicUtilsColours, HtmlContrastDarkenLighten)
         const char *text;
         TColor color;
     };
-    for (const Html &c : {Html{"#F0A", RGB(255, 0, 170)}, Html{" #ff 8000 ", RGB(255, 128, 0)},
-                          Html{"F0A", clNone}, Html{"#12345", clNone}, Html{"x102030", RGB(16, 32, 48)}}) {
+    for (const Html &c : {Html{"#F0A", RGB(255, 0, 170)}, Html{" #ff 8000 ", RGB(255, 128, 0)}, Html{"F0A", clNone},
+                          Html{"#12345", clNone}, Html{"x102030", RGB(16, 32, 48)}, Html{"#aBcDeF", RGB(171, 205, 239)},
+                          Html{"#0a 0B0c", RGB(10, 11, 12)}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(HtmlToColor(QString::fromLatin1(c.text)), c.color);
     }
-    EXPECT_THROW(HtmlToColor(QStringLiteral("#GG0000")), EConvertError);
+    for (const char *bad : {"#GG0000", "#+1+2+3", "#12345G"})
+        EXPECT_THROW(HtmlToColor(QString::fromLatin1(bad)), EConvertError) << bad;
     EXPECT_EQ(ColorToHtml(RGB(255, 0, 170)), QStringLiteral("#FF00AA"));
     EXPECT_EQ(ColorToHtml(clNone), QString());
     EXPECT_EQ(ColorToHtml(clBtnFace), QStringLiteral("#F0F0F0")) << "system colours resolved";
