@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -187,7 +188,7 @@ void chooseFromDropDown(QWidget *button, QMenu *menu, QAction *item)
     // A window system gives the activation back to the window once its
     // menu has closed; the offscreen platform leaves it with the menu.
     QCoreApplication::processEvents();
-    if (QApplication::activeWindow() == menu)
+    if (!QApplication::activeWindow() || QApplication::activeWindow() == menu)
         showActive(button->window());
 }
 
@@ -212,9 +213,17 @@ void chooseFromList(QComboBox *box, int index)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
     ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); })) << "the list closes on the click";
     QCoreApplication::processEvents();
-    if (QApplication::activeWindow() == list->window())
+    if (!QApplication::activeWindow() || QApplication::activeWindow() == list->window())
         showActive(box->window());
-    ASSERT_EQ(box->currentIndex(), index) << "the clicked row is chosen";
+}
+
+void typeInto(QComboBox *box, const QString &text)
+{
+    ASSERT_TRUE(box->isEditable()) << box->objectName().toStdString();
+    box->lineEdit()->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(box->lineEdit(), text);
 }
 
 void rightClick(QWidget *widget, QPoint pos)

@@ -364,8 +364,7 @@ TEST_F(CommandsGui, UndoAndRedoRefreshTheFontBoxesAndTheBoldButton)
     const QString size = sizeCombo()->currentText();
     const int twelve = sizeCombo()->findText(QStringLiteral("12"));
     ASSERT_NE(size, QStringLiteral("12"));
-    sizeCombo()->setCurrentIndex(twelve);
-    Q_EMIT sizeCombo()->activated(twelve);
+    chooseFromList(sizeCombo(), twelve);
     QTest::keyClick(surface()->viewport(), Qt::Key_B, Qt::ControlModifier);
     QAction *bold = button("Panel2", "BoldBtn");
     ASSERT_TRUE(bold->isChecked());

@@ -110,8 +110,7 @@ TEST_F(FormattingGui, FontBoxesApplyThroughTheFontRowsOneStepEach)
     const QString before = report->AsText();
     const int dejaVu = fontCombo()->findText(QStringLiteral("DejaVu Sans"));
     ASSERT_GE(dejaVu, 0);
-    fontCombo()->setCurrentIndex(dejaVu);
-    Q_EMIT fontCombo()->activated(dejaVu);
+    chooseFromList(fontCombo(), dejaVu);
     EXPECT_EQ(heads[0]->FontName(), "DejaVu Sans");
     EXPECT_EQ(undoSteps(), 1);
 
@@ -125,8 +124,7 @@ TEST_F(FormattingGui, FontBoxesApplyThroughTheFontRowsOneStepEach)
     EXPECT_EQ(undoSteps(), 2);
     // A listed size chosen from the list.
     const int twelve = sizeCombo()->findText(QStringLiteral("12"));
-    sizeCombo()->setCurrentIndex(twelve);
-    Q_EMIT sizeCombo()->activated(twelve);
+    chooseFromList(sizeCombo(), twelve);
     EXPECT_EQ(heads[0]->FontSize(), 12);
     expectUndoRestores(before, 3);
 
