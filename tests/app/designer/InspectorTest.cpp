@@ -687,7 +687,7 @@ TEST_F(InspectorGui, DocksBelowTheTreeFloatsAndTakesTheTreeDropped)
     EXPECT_FALSE(insp()->isVisible());
     EXPECT_FALSE(command("NInsp")->isChecked());
     EXPECT_TRUE(frm->Docking().LeftDockPanel()->isVisible());
-    command("NInsp")->trigger();
+    useCommand("NInsp");
     EXPECT_TRUE(insp()->isVisible());
 
     // Floating, it keeps its size and stays usable.
