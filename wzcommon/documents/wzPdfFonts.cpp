@@ -616,10 +616,12 @@ bool TwzPdfFontFace::ShapePlain(const QString &Line, std::vector<uint> &Glyphs, 
     PlainLayout *layout = plainLayout(script);
     if (!layout)
         return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const int next = i + 1 < n ? Advances[size_t(i) + 1] : -1;
-        Advances[size_t(i)] = plainAdvance(*layout, script, Advances[size_t(i)], next);
+    int *advance = Advances.data();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const int known = layout->Pairs[size_t(advance[i]) * kPlainCount + size_t(advance[i + 1])];
+        advance[i] = known != PlainLayout::kUnknown ? known : plainAdvance(*layout, script, advance[i], advance[i + 1]);
     }
+    advance[n - 1] = plainAdvance(*layout, script, advance[n - 1], -1);
     return layout->Usable;
 }
 
@@ -644,6 +646,11 @@ TwzPdfFontSet::~TwzPdfFontSet()
 
 const TPdfShapedLine &TwzPdfFontSet::shaped(const QString &Line)
 {
+    // A plain line is drawn again sooner than looked up.
+    FPlainLine.Runs.clear();
+    FPlainLine.Texts.clear();
+    if (FPlainShortcut && shapePlain(Line, FPlainLine))
+        return FPlainLine;
     auto it = FShaped.constFind(Line);
     if (it != FShaped.cend())
         return *it;
@@ -724,8 +731,6 @@ void TwzPdfFontSet::shape(const QString &Line, TPdfShapedLine &Shaped)
 {
     QList<TPdfGlyphRun> &runs = Shaped.Runs;
     if (Line.isEmpty() || !FFaces.first()->IsValid())
-        return;
-    if (FPlainShortcut && shapePlain(Line, Shaped))
         return;
     // Code points with their UTF-16 offsets.
     QList<char32_t> codes(Line.size());

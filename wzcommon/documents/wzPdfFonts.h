@@ -190,6 +190,8 @@ private:
     // a report repeats many of its texts; each is shaped once.
     QHash<QString, TPdfShapedLine> FShaped;
     bool FPlainShortcut = true;
+    // The last plain line, which is not kept with the others.
+    TPdfShapedLine FPlainLine;
     std::vector<uint> FPlainGlyphs;
     std::vector<int> FPlainAdvances;
 };
