@@ -52,6 +52,16 @@ TextBoxRun textBox(const QString &text, TRectF r, TAlignment align = taLeftJusti
     return {contentLines(bytes, contents), remaining, r};
 }
 
+// Opens the first page of a Unicode-mode document with the font added;
+// the font's internal name.
+QString openUnicodePage(MemoryPdf &pdf, const QString &family)
+{
+    const QString f = pdf.doc->CheckAddFont(family, false, false);
+    pdf.header(false, true);
+    pdf.doc->WritePageHeader();
+    return f;
+}
+
 QStringList drawnTexts(const QStringList &lines)
 {
     QStringList texts;
@@ -683,9 +693,7 @@ TEST(wzPDFDocumentTest, TextBoxMeasuringModeWritesNothing)
 TEST(wzPDFDocumentTest, UnicodeGlyphsAndCharacterMaps)
 {
     MemoryPdf pdf;
-    const QString f = pdf.doc->CheckAddFont(QStringLiteral("Courier New"), false, false);
-    pdf.header(false, true);
-    pdf.doc->WritePageHeader();
+    const QString f = openUnicodePage(pdf, QStringLiteral("Courier New"));
     // 96 Cyrillic and 25 Greek letters.
     QString text;
     for (int i = 0; i < 96; ++i)
@@ -732,9 +740,7 @@ TEST(wzPDFDocumentTest, UnicodeGlyphsAndCharacterMaps)
 TEST(wzPDFDocumentTest, FallbackFaceForMissingCharacters)
 {
     MemoryPdf pdf;
-    const QString f = pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
-    pdf.header(false, true);
-    pdf.doc->WritePageHeader();
+    const QString f = openUnicodePage(pdf, QStringLiteral("Arial"));
     TStringArray remaining;
     TRectF r{0, 500, 5000, 0};
     pdf.doc->WriteTextBox(QStringLiteral("a\u0628b") + QString::fromUcs4(U"\U0001F600"), false, f, 10, clBlack,
@@ -859,9 +865,7 @@ TEST(wzPDFDocumentTest, GlyphLinesNameTheFacesGlyphsWidthsAndTexts)
     for (const QString &text : cases) {
         SCOPED_TRACE(text.toStdString());
         MemoryPdf pdf;
-        const QString f = pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
-        pdf.header(false, true);
-        pdf.doc->WritePageHeader();
+        const QString f = openUnicodePage(pdf, QStringLiteral("Arial"));
         TStringArray remaining;
         TRectF r{0, 500, 5000, 0};
         // Right-aligned: the line is measured before it is drawn.
