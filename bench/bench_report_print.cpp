@@ -7,7 +7,9 @@
 // second, the peak memory of each step and both file sizes. Both files are
 // checked with poppler's tools outside the timed part. Then the same from the
 // template, as the command line runs it: printing while formatting against
-// exporting while formatting (at most 1.1 times the export, 64 MiB).
+// exporting while formatting (at most 1.1 times the export, 64 MiB), in
+// two pairs taking turns, each side judged by its quicker run; every run's
+// time is printed.
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
@@ -19,10 +21,13 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 using namespace tabulix;
 using tabulix::bench::resetPeak;
@@ -144,38 +149,51 @@ void BM_PipelinedPrintAgainstPipelinedExport(benchmark::State &state)
     const int rows = int(state.range(0));
     const QString exported = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-piped-export.pdf"));
     const QString printed = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-piped-print.pdf"));
+    // Two pairs, export and print taking turns; each side is judged by its
+    // quicker run, so that a moment of load on the machine during one run
+    // does not decide the ratio. The peaks are the larger of each side's.
+    constexpr int kPairs = 2;
     double exporting = 0, printing = 0, exportMiB = 0, printMiB = 0;
-    // TABULIX_BENCH_PRINT_FIRST=1 prints before exporting, so that runs in
-    // both orders show what the order itself costs.
+    QStringList times;
+    // TABULIX_BENCH_PRINT_FIRST=1 starts with the print instead of the
+    // export.
     const bool printFirst = qEnvironmentVariableIntValue("TABULIX_BENCH_PRINT_FIRST") == 1;
     for (auto _ : state) {
-        int exportPages = 0, printPages = 0;
-        if (printFirst)
-            printing = pipelinedRun(rows, printed, true, printMiB, printPages);
-        exporting = pipelinedRun(rows, exported, false, exportMiB, exportPages);
-        if (!printFirst)
-            printing = pipelinedRun(rows, printed, true, printMiB, printPages);
-        state.PauseTiming();
-        // Formatting while writing gives the pages of formatting first.
-        if (!gFormattedPages.count(rows)) {
-            TWZReport counted;
-            tabulix::bench::buildOrderListReport(counted, rows);
-            tabulix::bench::require(counted.FormatPages(100, nullptr, nullptr, nullptr, nullptr),
-                                    QStringLiteral("formatting was aborted"));
-            gFormattedPages[rows] = counted.PageCount();
-            counted.UnloadPreview();
+        std::vector<double> exportTimes, printTimes;
+        exportMiB = printMiB = 0;
+        for (int run = 0; run < 2 * kPairs; ++run) {
+            const bool print = (run % 2 == 0) == printFirst;
+            double peakMiB = 0;
+            int runPages = 0;
+            const double seconds = pipelinedRun(rows, print ? printed : exported, print, peakMiB, runPages);
+            (print ? printTimes : exportTimes).push_back(seconds);
+            double &sidePeak = print ? printMiB : exportMiB;
+            sidePeak = std::max(sidePeak, peakMiB);
+            times << QStringLiteral("%1 %2 s")
+                         .arg(print ? QStringLiteral("print") : QStringLiteral("export"))
+                         .arg(seconds, 0, 'f', 2);
+            state.PauseTiming();
+            // Formatting while writing gives the pages of formatting first.
+            if (!gFormattedPages.count(rows)) {
+                TWZReport counted;
+                tabulix::bench::buildOrderListReport(counted, rows);
+                tabulix::bench::require(counted.FormatPages(100, nullptr, nullptr, nullptr, nullptr),
+                                        QStringLiteral("formatting was aborted"));
+                gFormattedPages[rows] = counted.PageCount();
+                counted.UnloadPreview();
+            }
+            const int pages = gFormattedPages[rows];
+            tabulix::bench::require(runPages == pages,
+                                    QStringLiteral("%1 rows: the pipelined %2 made %3 pages, formatting alone %4")
+                                        .arg(rows)
+                                        .arg(print ? QStringLiteral("print") : QStringLiteral("export"))
+                                        .arg(runPages)
+                                        .arg(pages));
+            tabulix::bench::requireOrderListPdf(print ? printed : exported, rows, pages);
+            state.ResumeTiming();
         }
-        const int pages = gFormattedPages[rows];
-        tabulix::bench::require(exportPages == pages && printPages == pages,
-                                QStringLiteral("%1 rows: the pipelined export made %2 pages, the print %3, formatting "
-                                               "alone %4")
-                                    .arg(rows)
-                                    .arg(exportPages)
-                                    .arg(printPages)
-                                    .arg(pages));
-        tabulix::bench::requireOrderListPdf(exported, rows, pages);
-        tabulix::bench::requireOrderListPdf(printed, rows, pages);
-        state.ResumeTiming();
+        exporting = *std::min_element(exportTimes.begin(), exportTimes.end());
+        printing = *std::min_element(printTimes.begin(), printTimes.end());
     }
     state.counters["rows"] = rows;
     state.counters["export_s"] = exporting;
@@ -184,9 +202,11 @@ void BM_PipelinedPrintAgainstPipelinedExport(benchmark::State &state)
     state.counters["export_peak_MiB"] = exportMiB;
     state.counters["print_peak_MiB"] = printMiB;
     tabulix::bench::reportPeakMemory(state);
+    std::printf("%d rows from the template, in turn: %s\n", rows, qPrintable(times.join(QStringLiteral(", "))));
     std::printf("%d rows from the template: pipelined export %.2f s (peak %.0f MiB), pipelined print %.2f s "
-                "(peak %.0f MiB); printing takes %.2f times the export (target: at most 1.1, peak at most 64 MiB)\n",
-                rows, exporting, exportMiB, printing, printMiB, printing / exporting);
+                "(peak %.0f MiB), the quicker of %d runs each; printing takes %.2f times the export (target: at most "
+                "1.1, peak at most 64 MiB)\n",
+                rows, exporting, exportMiB, printing, printMiB, kPairs, printing / exporting);
     std::fflush(stdout);
 }
 

@@ -8,9 +8,11 @@
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzPageFile.h"
 #include "wzreport/engine/wzReport.h"
 
 #include <QIODevice>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +32,20 @@ void RaiseIncompletePages()
 
 // --- reading and writing record fields ------------------------------------------
 
-TWZPageRecordReader::TWZPageRecordReader(QIODevice &stream, int majorVersion) : m_stream(stream), m_major(majorVersion)
+TWZPageRecordReader::TWZPageRecordReader(QIODevice &stream, int majorVersion)
+    : m_stream(stream), m_major(majorVersion), m_bytes(dynamic_cast<TwzPageBytes *>(&stream))
 {
+}
+
+const char *TWZPageRecordReader::take(qint64 bytes)
+{
+    if (!m_bytes)
+        return nullptr;
+    const qint64 at = m_stream.pos();
+    const char *held = m_bytes->PageBytes(at, bytes);
+    if (!held || !m_stream.seek(at + bytes))
+        return nullptr;
+    return held;
 }
 
 void TWZPageRecordReader::need(qint64 bytes)
@@ -42,12 +56,16 @@ void TWZPageRecordReader::need(qint64 bytes)
 
 qint32 TWZPageRecordReader::ReadInt32()
 {
+    if (const char *held = take(4))
+        return qFromLittleEndian<qint32>(held);
     need(4);
     return TBinaryReader(m_stream).ReadInt32();
 }
 
 bool TWZPageRecordReader::ReadBool()
 {
+    if (const char *held = take(1))
+        return *held != 0;
     need(1);
     return TBinaryReader(m_stream).ReadUInt8() != 0;
 }

@@ -50,9 +50,12 @@ inline constexpr qint32 MaxRecordSize = MaxPagePixels / 4;
 // Font sizes in points, either way.
 inline constexpr qint32 MaxRecordFontSize = 16384;
 
+class TwzPageBytes;
+
 // Reads record fields, checking every value and every counted text against
 // the bytes left in the stream, so that a damaged record fails with
-// WZR-00004 before anything is allocated for it.
+// WZR-00004 before anything is allocated for it. From a stream that holds
+// its bytes in memory (TwzPageBytes) the fields are taken from there.
 class TWZPageRecordReader {
 public:
     // MajorVersion picks the text form: bytes below 3, UTF-16 from 3 on.
@@ -69,8 +72,12 @@ public:
 
 private:
     void need(qint64 bytes);
+    // The next Bytes bytes, passed in the stream, where they lie in memory;
+    // nullptr when they are to be read from the stream.
+    const char *take(qint64 bytes);
     QIODevice &m_stream;
     int m_major;
+    TwzPageBytes *m_bytes;
 };
 
 class TWZPageRecordWriter {

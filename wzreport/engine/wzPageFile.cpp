@@ -2,8 +2,8 @@
 
 #include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
-#include "wzcommon/foundation/wzFileUtils.h"
 #include "wzcommon/documents/wzXlsx.h"
+#include "wzcommon/foundation/wzFileUtils.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -69,6 +69,7 @@ constexpr qsizetype tailLimit = 1 << 20;
 TwzPageStream::TwzPageStream(QFile &File) : FFile(File)
 {
     FTailStart = FFile.size();
+    FTail.reserve(size_t(tailLimit));
     QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
@@ -85,11 +86,17 @@ bool TwzPageStream::fileAt(qint64 position)
 
 void TwzPageStream::Flush()
 {
-    if (!FTail.isEmpty()) {
-        if (!fileAt(FTailStart) || FFile.write(FTail) != FTail.size())
+    if (!FTail.empty()) {
+        const qint64 length = qint64(FTail.size());
+        if (!fileAt(FTailStart) || FFile.write(FTail.data(), length) != length)
             throw EWriteError(QStringLiteral("Cannot write the page file. %1").arg(FFile.errorString()));
-        FTailStart += FTail.size();
+        FTailStart += length;
         FTail.clear();
+        // One large picture does not keep its room for the rest of the run.
+        if (FTail.capacity() > size_t(2 * tailLimit)) {
+            FTail.shrink_to_fit();
+            FTail.reserve(size_t(tailLimit));
+        }
     }
     // Past the file's own buffer, where other readers of the file see it.
     if (!FFile.flush())
@@ -113,9 +120,9 @@ qint64 TwzPageStream::readData(char *data, qint64 maxSize)
             return done;
     }
     const qint64 offset = position - FTailStart;
-    const qint64 fromTail = std::min<qint64>(maxSize - done, FTail.size() - offset);
+    const qint64 fromTail = std::min<qint64>(maxSize - done, qint64(FTail.size()) - offset);
     if (fromTail > 0) {
-        std::memcpy(data + done, FTail.constData() + offset, size_t(fromTail));
+        std::memcpy(data + done, FTail.data() + offset, size_t(fromTail));
         done += fromTail;
     }
     return done;
@@ -139,15 +146,16 @@ qint64 TwzPageStream::writeData(const char *data, qint64 maxSize)
     const qint64 rest = maxSize - done;
     if (rest > 0) {
         const qint64 offset = position - FTailStart;
-        if (offset > FTail.size())
-            FTail.append(QByteArray(offset - FTail.size(), '\0'));
-        const qint64 overlap = std::min<qint64>(rest, FTail.size() - offset);
+        const qint64 held = qint64(FTail.size());
+        if (offset > held)
+            FTail.resize(size_t(offset), '\0');
+        const qint64 overlap = std::min<qint64>(rest, qint64(FTail.size()) - offset);
         if (overlap > 0)
             std::memcpy(FTail.data() + offset, data + done, size_t(overlap));
         if (rest > overlap)
-            FTail.append(data + done + overlap, rest - overlap);
+            FTail.insert(FTail.end(), data + done + overlap, data + maxSize);
     }
-    if (FTail.size() >= tailLimit && position + rest == size()) {
+    if (qint64(FTail.size()) >= tailLimit && position + rest == size()) {
         try {
             Flush();
         } catch (const Exception &e) {

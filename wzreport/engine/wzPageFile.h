@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace tabulix {
 
@@ -23,6 +24,18 @@ extern qint64 MaxPageStreamPosition;
 // folder.
 QString NewPageFileName();
 
+// A page stream that holds the bytes it reads in memory: a record reader
+// takes its fields from there instead of a device read for each.
+class TwzPageBytes {
+public:
+    // The Length bytes at Position, in one piece in memory (loaded as a
+    // read there would load them), or nullptr when they are not.
+    virtual const char *PageBytes(qint64 Position, qint64 Length) = 0;
+
+protected:
+    ~TwzPageBytes() = default;
+};
+
 // The page stream over the page file. Formatting writes an object's record
 // and then looks back at it, so the newest part of the stream stays in
 // memory and goes to the file in large pieces; reads and writes anywhere in
@@ -35,7 +48,7 @@ public:
     ~TwzPageStream() override;
 
     bool isSequential() const override { return false; }
-    qint64 size() const override { return FTailStart + FTail.size(); }
+    qint64 size() const override { return FTailStart + qint64(FTail.size()); }
     // Writes what is held in memory to the file.
     void Flush();
 
@@ -47,7 +60,9 @@ private:
     bool fileAt(qint64 position);
     QFile &FFile;
     qint64 FTailStart = 0;
-    QByteArray FTail;
+    // Kept at its capacity from one piece to the next: most writes are a
+    // few bytes at the end.
+    std::vector<char> FTail;
 };
 
 // Creates the page file, failing when a file of that name exists, readable

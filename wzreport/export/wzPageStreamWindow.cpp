@@ -12,10 +12,17 @@ TwzPageStreamWindow::TwzPageStreamWindow(QIODevice &Source) : m_source(Source)
 
 TwzPageStreamWindow::TWindow &TwzPageStreamWindow::windowFor(qint64 position, qint64 length)
 {
+    // Most reads follow the one before in the same window.
+    if (m_last && m_last->Start >= 0 && position >= m_last->Start
+        && position + length <= m_last->Start + m_last->Data.size()) {
+        m_last->LastUse = ++m_uses;
+        return *m_last;
+    }
     TWindow *oldest = &m_windows.front();
     for (TWindow &w : m_windows) {
         if (w.Start >= 0 && position >= w.Start && position + length <= w.Start + w.Data.size()) {
             w.LastUse = ++m_uses;
+            m_last = &w;
             return w;
         }
         if (w.LastUse < oldest->LastUse)
@@ -26,6 +33,7 @@ TwzPageStreamWindow::TWindow &TwzPageStreamWindow::windowFor(qint64 position, qi
     TWindow &w = *oldest;
     w.Start = -1;
     w.LastUse = ++m_uses;
+    m_last = &w;
     const qint64 wanted = std::max(length, WindowSize);
     if (!m_source.seek(position))
         return w;
@@ -43,6 +51,16 @@ TwzPageStreamWindow::TWindow &TwzPageStreamWindow::windowFor(qint64 position, qi
     w.Start = position;
     m_sourceBytes += got;
     return w;
+}
+
+const char *TwzPageStreamWindow::PageBytes(qint64 Position, qint64 Length)
+{
+    if (Position < 0 || Length < 0)
+        return nullptr;
+    const TWindow &w = windowFor(Position, Length);
+    if (w.Start < 0 || Position + Length > w.Start + w.Data.size())
+        return nullptr;
+    return w.Data.constData() + (Position - w.Start);
 }
 
 qint64 TwzPageStreamWindow::readData(char *data, qint64 maxSize)

@@ -8,6 +8,8 @@
 // and forth and reading the same bytes again for every page. Read-only; a
 // read outside every window moves the least recently used one there.
 
+#include "wzreport/engine/wzPageFile.h"
+
 #include <QByteArray>
 #include <QIODevice>
 
@@ -15,7 +17,7 @@
 
 namespace tabulix {
 
-class TwzPageStreamWindow : public QIODevice {
+class TwzPageStreamWindow : public QIODevice, public TwzPageBytes {
 public:
     static constexpr qint64 WindowSize = 256 * 1024;
     static constexpr int WindowCount = 4;
@@ -23,6 +25,8 @@ public:
     explicit TwzPageStreamWindow(QIODevice &Source);
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_source.size(); }
+
+    const char *PageBytes(qint64 Position, qint64 Length) override;
 
     // Bytes read from the source so far.
     qint64 SourceBytesRead() const { return m_sourceBytes; }
@@ -42,6 +46,8 @@ private:
     QIODevice &m_source;
     std::array<TWindow, WindowCount> m_windows;
     quint64 m_uses = 0;
+    // The window the last read was in, looked at first.
+    TWindow *m_last = nullptr;
     qint64 m_sourceBytes = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "ReportTestSupport.h"
 
 #include "platform/graphics/Printer.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "wzcommon/foundation/wzFileUtils.h"
+#include "wzreport/engine/wzDrawing.h"
 #include "wzreport/engine/wzPageFile.h"
 #include "wzreport/engine/wzReportOptions.h"
 
@@ -105,10 +107,9 @@ TEST_F(PageMetricsTest, WithoutPrinterTheTemplatesOwnPaper)
         int width, height;
     };
     const Case cases[] = {
-        {"Letter", false, 816, 1056},          {"letter", true, 1056, 816},
-        {"Letter / ANSI A", false, 816, 1056}, {"Legal", false, 816, 1344},
-        {"A5", false, 559, 794},               {"Envelope #10", false, 396, 912},
-        {"", false, 794, 1123},                {"Napkin", false, 794, 1123},
+        {"Letter", false, 816, 1056}, {"letter", true, 1056, 816},  {"Letter / ANSI A", false, 816, 1056},
+        {"Legal", false, 816, 1344},  {"A5", false, 559, 794},      {"Envelope #10", false, 396, 912},
+        {"", false, 794, 1123},       {"Napkin", false, 794, 1123},
     };
     for (const Case &c : cases) {
         TwzReportPageOptions &page = *report.PageOptions();
@@ -185,4 +186,28 @@ TEST(PageStream, ReadsAndWritesAnywhereLikeOneSequenceOfBytes)
     QFile onDisk(openDeletedFile(name));
     ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
     EXPECT_TRUE(onDisk.readAll() == mirror.data());
+}
+
+// A disk that is full: the write that hands the held bytes to the file
+// fails as a write, and so does putting the rest there, never a run that
+// goes on as if its pages were written.
+TEST(PageStream, AFullDiskIsAWriteError)
+{
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::ReadWrite));
+    TwzPageStream stream(full);
+    TWZPageRecordWriter out(stream);
+    qint64 written = 0;
+    try {
+        // Small fields, as formatting writes them, until the stream's
+        // memory is full and goes to the file.
+        for (; written < 8 * (1 << 20); written += 4)
+            out.WriteInt32(qint32(written));
+        ADD_FAILURE() << "no error after " << written << " bytes";
+    } catch (const EWriteError &) {
+        // Expected.
+    }
+    EXPECT_GT(written, 0);
+    EXPECT_FALSE(stream.errorString().isEmpty());
+    EXPECT_THROW(stream.Flush(), EWriteError);
 }

@@ -1,9 +1,14 @@
 #include "wzreport/export/wzPageStreamWindow.h"
 
+#include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzreport/engine/wzDrawing.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 
+#include <variant>
 #include <vector>
 
 using namespace tabulix;
@@ -101,6 +106,104 @@ TEST_F(PageStreamWindowTest, FailedSourceReadFails)
     ASSERT_TRUE(window.seek(8));
     EXPECT_EQ(window.read(bytes, sizeof bytes), qint64(sizeof bytes));
     EXPECT_EQ(QByteArray(bytes, sizeof bytes), source.mid(8, 8));
+}
+
+// Records read field by field through the window give what the same
+// reads straight from the stream give, with every field that straddles a
+// window's end among them: one byte of flag first leaves the numbers
+// after it off the windows' four-byte boundaries, and texts of odd
+// lengths move them on.
+TEST(PageStreamWindowRecords, FieldsAcrossWindowEndsReadAsFromTheStream)
+{
+    using TField = std::variant<bool, qint32, QString>;
+    std::vector<TField> fields;
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        TWZPageRecordWriter writer(out);
+        for (int i = 0; bytes.size() < 3 * TwzPageStreamWindow::WindowSize; ++i) {
+            if (i % 50 == 0) {
+                const QString text = QString(i % 7 + 1, QChar(u'a' + i % 26));
+                writer.WriteText(text);
+                fields.emplace_back(text);
+            } else if (i % 3 == 0) {
+                writer.WriteBool(i % 2 == 0);
+                fields.emplace_back(i % 2 == 0);
+            } else {
+                writer.WriteInt32(i * 7919 - 1000000);
+                fields.emplace_back(qint32(i * 7919 - 1000000));
+            }
+            out.seek(bytes.size());
+        }
+    }
+    QBuffer source(&bytes);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    TwzPageStreamWindow window(source);
+    TWZPageRecordReader in(window, 3);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const qint64 at = window.pos();
+        if (const bool *flag = std::get_if<bool>(&fields[i])) {
+            ASSERT_EQ(in.ReadBool(), *flag) << "field " << i << " at " << at;
+        } else if (const qint32 *number = std::get_if<qint32>(&fields[i])) {
+            ASSERT_EQ(in.ReadInt32(), *number) << "field " << i << " at " << at;
+        } else {
+            ASSERT_EQ(in.ReadText(), std::get<QString>(fields[i])) << "field " << i << " at " << at;
+        }
+    }
+    EXPECT_EQ(window.pos(), bytes.size());
+    // A window starts at the field that did not fit the one before: bytes
+    // read twice show that fields crossed windows' ends.
+    EXPECT_GT(window.SourceBytesRead(), bytes.size());
+    EXPECT_THROW(in.ReadBool(), Exception);
+}
+
+// A page file cut short or damaged: the field that runs past its end fails
+// with the report's own error, whether it lies in a window or crosses the
+// end of one, and the reader is not left past the end.
+TEST(PageStreamWindowRecords, CutOrDamagedRecordFailsWithTheReportError)
+{
+    const qint64 w = TwzPageStreamWindow::WindowSize;
+    struct Case {
+        const char *what;
+        qint64 size; // bytes of the stream
+        qint64 at;   // where the field starts
+        bool text;   // a text whose count claims more than is there
+    };
+    const Case cases[] = {
+        {"a number cut by the end", 100, 98, false},
+        {"a number cut by the end beyond the first window", w + 10, w + 8, false},
+        {"a number cut where a window would end", w + 1, w - 2, false},
+        {"a text longer than what is left", 100, 50, true},
+        {"a text longer than what is left, across windows", 2 * w, w - 2, true},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes(c.size, '\x01');
+        if (c.text) {
+            QBuffer out(&bytes);
+            out.open(QIODevice::ReadWrite);
+            out.seek(c.at);
+            TBinaryWriter(out).WriteInt32(qint32(c.size));
+        }
+        QBuffer source(&bytes);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        TwzPageStreamWindow window(source);
+        // A read before leaves a window in front of the field.
+        ASSERT_TRUE(window.seek(0));
+        TWZPageRecordReader in(window, 3);
+        EXPECT_TRUE(in.ReadBool()) << c.what;
+        ASSERT_TRUE(window.seek(c.at));
+        try {
+            if (c.text)
+                in.ReadText();
+            else
+                in.ReadInt32();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("WZR-00004: Invalid report structure.")) << c.what;
+        }
+        EXPECT_LE(window.pos(), c.size) << c.what;
+    }
 }
 
 } // namespace
