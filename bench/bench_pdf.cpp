@@ -3,7 +3,8 @@
 // Prints pages per second and bytes per page of both, and their ratio; then
 // ours in the Unicode mode, which embeds subsets of the real font files, beside
 // its ANSI mode, with pdffonts checking that every font is an embedded subset
-// with a map back to Unicode.
+// with a map back to Unicode; it fails when the Unicode mode writes at less
+// than half the ANSI mode's speed (the quickest iteration of each).
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -52,8 +53,23 @@ void requirePages(const QString &file, int pages)
                                 {pages, boxText(pages - 1, kBoxesPerPage - 1)}});
 }
 
-// Pages per second: ours (ANSI), libharu, ours in the Unicode mode.
+// Pages per second in the quickest of the iterations (the one least
+// disturbed by other work on the machine): ours (ANSI), libharu, ours in
+// the Unicode mode.
 double gPagesPerSecond[3];
+// The least the Unicode mode may reach of the ANSI mode's speed.
+constexpr double kUnicodeShareGoal = 0.5;
+
+// A benchmark's total time over its iterations and its quickest one.
+struct Timing {
+    std::chrono::steady_clock::duration Total{};
+    std::chrono::steady_clock::duration Best = std::chrono::steady_clock::duration::max();
+    void add(std::chrono::steady_clock::duration elapsed)
+    {
+        Total += elapsed;
+        Best = std::min(Best, elapsed);
+    }
+};
 
 TRectF boxRect(int box)
 {
@@ -94,22 +110,20 @@ void writeTextPages(QFile &File, int Pages, bool Links, bool Unicode = false)
     doc.WriteFooter();
 }
 
-void recordRate(benchmark::State &state, int index, int pages, std::chrono::steady_clock::duration elapsed,
-                qint64 bytes)
+void recordRate(benchmark::State &state, int index, int pages, const Timing &timing, qint64 bytes)
 {
-    const double seconds = std::chrono::duration<double>(elapsed).count();
-    gPagesPerSecond[index] = double(pages) * double(state.iterations()) / seconds;
+    gPagesPerSecond[index] = double(pages) / std::chrono::duration<double>(timing.Best).count();
     state.SetItemsProcessed(state.iterations() * pages);
     state.counters["bytes_per_page"] = benchmark::Counter(double(bytes) / pages);
     tabulix::bench::reportPeakMemory(state);
 }
 
-// Writes the pages into Path once per iteration: the time it took and the
+// Writes the pages into Path once per iteration: the times it took and the
 // file's size.
-std::chrono::steady_clock::duration timeTextPages(benchmark::State &state, const QString &path, int pages, bool links,
-                                                  qint64 &bytes, bool unicode = false)
+Timing timeTextPages(benchmark::State &state, const QString &path, int pages, bool links, qint64 &bytes,
+                     bool unicode = false)
 {
-    std::chrono::steady_clock::duration elapsed{};
+    Timing timing;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         QFile file(path);
@@ -117,10 +131,10 @@ std::chrono::steady_clock::duration timeTextPages(benchmark::State &state, const
             tabulix::bench::require(false, QStringLiteral("cannot write ") + path);
         writeTextPages(file, pages, links, unicode);
         file.close();
-        elapsed += std::chrono::steady_clock::now() - start;
+        timing.add(std::chrono::steady_clock::now() - start);
         bytes = file.size();
     }
-    return elapsed;
+    return timing;
 }
 
 void BM_PdfDocument(benchmark::State &state)
@@ -128,9 +142,9 @@ void BM_PdfDocument(benchmark::State &state)
     const int pages = int(state.range(0));
     const QString path = scratch().filePath(QStringLiteral("ours.pdf"));
     qint64 bytes = 0;
-    const auto elapsed = timeTextPages(state, path, pages, false, bytes);
+    const Timing timing = timeTextPages(state, path, pages, false, bytes);
     requirePages(path, pages);
-    recordRate(state, 0, pages, elapsed, bytes);
+    recordRate(state, 0, pages, timing, bytes);
 }
 
 // Every font of a Unicode-mode file is an embedded subset (a six-letter tag
@@ -161,10 +175,10 @@ void BM_PdfDocumentUnicode(benchmark::State &state)
     const int pages = int(state.range(0));
     const QString path = scratch().filePath(QStringLiteral("unicode.pdf"));
     qint64 bytes = 0;
-    const auto elapsed = timeTextPages(state, path, pages, false, bytes, true);
+    const Timing timing = timeTextPages(state, path, pages, false, bytes, true);
     requirePages(path, pages);
     requireEmbeddedSubsets(path);
-    recordRate(state, 2, pages, elapsed, bytes);
+    recordRate(state, 2, pages, timing, bytes);
 }
 
 void BM_PdfDocumentLinks(benchmark::State &state)
@@ -172,7 +186,7 @@ void BM_PdfDocumentLinks(benchmark::State &state)
     const int pages = int(state.range(0));
     const QString path = scratch().filePath(QStringLiteral("links.pdf"));
     qint64 bytes = 0;
-    const auto elapsed = timeTextPages(state, path, pages, true, bytes);
+    const Timing timing = timeTextPages(state, path, pages, true, bytes);
     // The peak before the check, which reads the file.
     tabulix::bench::reportPeakMemory(state);
     requirePages(path, pages);
@@ -210,7 +224,7 @@ void BM_PdfDocumentLinks(benchmark::State &state)
                             QStringLiteral("pdfinfo cannot read ") + path);
     tabulix::bench::require(links == qint64(pages) * kBoxesPerPage,
                             QStringLiteral("%1 pages gave %2 links").arg(pages).arg(links));
-    const double seconds = std::chrono::duration<double>(elapsed).count();
+    const double seconds = std::chrono::duration<double>(timing.Total).count();
     state.SetItemsProcessed(state.iterations() * pages);
     state.counters["links"] = double(links);
     state.counters["pages_per_s"] = double(pages) * double(state.iterations()) / seconds;
@@ -226,7 +240,7 @@ void BM_Libharu(benchmark::State &state)
     const int pages = int(state.range(0));
     const QByteArray path = scratch().filePath(QStringLiteral("peer.pdf")).toLocal8Bit();
     qint64 bytes = 0;
-    std::chrono::steady_clock::duration elapsed{};
+    Timing timing;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         HPDF_Doc pdf = HPDF_New(harfuError, nullptr);
@@ -251,11 +265,11 @@ void BM_Libharu(benchmark::State &state)
         if (HPDF_SaveToFile(pdf, path.constData()) != HPDF_OK)
             tabulix::bench::require(false, QStringLiteral("libharu could not save the file"));
         HPDF_Free(pdf);
-        elapsed += std::chrono::steady_clock::now() - start;
+        timing.add(std::chrono::steady_clock::now() - start);
         bytes = QFile(QString::fromLocal8Bit(path)).size();
     }
     requirePages(QString::fromLocal8Bit(path), pages);
-    recordRate(state, 1, pages, elapsed, bytes);
+    recordRate(state, 1, pages, timing, bytes);
 }
 
 // Ours first, small then large, so the peak memory after each shows whether
@@ -279,12 +293,19 @@ int main(int argc, char **argv)
     };
     program.Finish = [] {
         if (gPagesPerSecond[0] > 0 && gPagesPerSecond[1] > 0)
-            std::printf("pages per second at 1000 pages: ours %.0f, libharu %.0f, ratio ours/libharu %.2f\n",
+            std::printf("pages per second at 1000 pages (quickest iteration): ours %.0f, libharu %.0f, ratio "
+                        "ours/libharu %.2f\n",
                         gPagesPerSecond[0], gPagesPerSecond[1], gPagesPerSecond[0] / gPagesPerSecond[1]);
-        if (gPagesPerSecond[0] > 0 && gPagesPerSecond[2] > 0)
-            std::printf("pages per second at 1000 pages: ours in the Unicode mode (embedded subsets) %.0f, in the ANSI "
-                        "mode %.0f, ratio Unicode/ANSI %.2f\n",
-                        gPagesPerSecond[2], gPagesPerSecond[0], gPagesPerSecond[2] / gPagesPerSecond[0]);
+        if (gPagesPerSecond[0] > 0 && gPagesPerSecond[2] > 0) {
+            const double share = gPagesPerSecond[2] / gPagesPerSecond[0];
+            std::printf("pages per second at 1000 pages (quickest iteration): ours in the Unicode mode (embedded "
+                        "subsets) %.0f, in the ANSI mode %.0f, ratio Unicode/ANSI %.2f (goal at least %.2f)\n",
+                        gPagesPerSecond[2], gPagesPerSecond[0], share, kUnicodeShareGoal);
+            if (share < kUnicodeShareGoal) {
+                std::fprintf(stderr, "The Unicode mode runs below %.2f of the ANSI mode's speed.\n", kUnicodeShareGoal);
+                return 1;
+            }
+        }
         return 0;
     };
     return tabulix::bench::runBenchmarkProgram(argc, argv, program);

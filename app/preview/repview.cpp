@@ -780,6 +780,8 @@ void TPreviewFrm::ReportAfterFormatPage(qint32 PageCount, bool &NeedAbort)
 {
     SetPanel(2, PageNumberText(CurPage, PageCount));
     SetPanel(1, ElapsedTimeText(PrepareTime));
+    // The pages done so far can be browsed while the rest is formatted.
+    UpdateNavigation();
     SyncImages();
     QCoreApplication::processEvents();
     NeedAbort = !m_host.RunFlag();

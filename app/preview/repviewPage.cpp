@@ -120,16 +120,22 @@ int TPreviewFrm::LastShownPage() const
     return Formatting ? std::max(1, count - 1) : std::max(1, count);
 }
 
-void TPreviewFrm::ShowPage(int page)
+// The page buttons offer what the pages done so far allow.
+void TPreviewFrm::UpdateNavigation()
 {
     const int shown = LastShownPage();
-    CurPage = std::clamp(page, 1, shown);
-    drawShownPage(*this);
-    FMouseRect = QRect();
     FirstBtn->setEnabled(CurPage > 1);
     PrevBtn->setEnabled(CurPage > 1);
     NextBtn->setEnabled(CurPage < shown);
     LastBtn->setEnabled(CurPage < shown);
+}
+
+void TPreviewFrm::ShowPage(int page)
+{
+    CurPage = std::clamp(page, 1, LastShownPage());
+    drawShownPage(*this);
+    FMouseRect = QRect();
+    UpdateNavigation();
     if (ShowEdge)
         DrawEdge();
     SyncImages();

@@ -2,16 +2,21 @@
 
 #include "platform/graphics/Font.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QWidget>
 
@@ -179,6 +184,55 @@ void chooseFromDropDown(QWidget *button, QMenu *menu, QAction *item)
     ASSERT_TRUE(menu->actions().contains(item)) << item->text().toStdString();
     ASSERT_TRUE(item->isVisible() && item->isEnabled()) << item->text().toStdString();
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); })) << "the menu closes on the click";
+    // A window system gives the activation back to the window once its
+    // menu has closed; the offscreen platform leaves it with the menu.
+    QCoreApplication::processEvents();
+    if (!QApplication::activeWindow() || QApplication::activeWindow() == menu)
+        showActive(button->window());
+}
+
+void chooseFromList(QComboBox *box, int index)
+{
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible()) << box->objectName().toStdString() << " is in sight";
+    ASSERT_TRUE(box->isEnabled()) << box->objectName().toStdString() << " is enabled";
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    QAbstractItemView *list = box->view();
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow.isValid() ? arrow.center() : box->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); })) << "the list opens";
+    // The list takes no click in the double-click time after it opened.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, box->count()) << "the list holds the row";
+    const QModelIndex row = box->model()->index(index, box->modelColumn(), box->rootModelIndex());
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); })) << "the list closes on the click";
+    QCoreApplication::processEvents();
+    if (!QApplication::activeWindow() || QApplication::activeWindow() == list->window())
+        showActive(box->window());
+}
+
+void typeInto(QComboBox *box, const QString &text)
+{
+    ASSERT_TRUE(box->isEditable()) << box->objectName().toStdString();
+    box->lineEdit()->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(box->lineEdit(), text);
+}
+
+void rightClick(QWidget *widget, QPoint pos)
+{
+    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString() << " is in sight";
+    QTest::mousePress(widget, Qt::RightButton, {}, pos);
+    QTest::mouseRelease(widget, Qt::RightButton, {}, pos);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, widget->mapToGlobal(pos));
+    QCoreApplication::sendEvent(widget, &menu);
 }
 
 int countPixels(const QImage &image, const QRect &rect, QRgb colour)

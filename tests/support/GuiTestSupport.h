@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 class QAction;
+class QComboBox;
 class QMainWindow;
 class QMenu;
 class QWidget;
@@ -55,6 +56,13 @@ void sendLeave(QWidget *widget);
 // double click, release.
 void doubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
 
+// Types into an editable list box over what it holds, as the user does.
+void typeInto(QComboBox *box, const QString &text);
+
+// A right click as a window system delivers it: press and release, then
+// the context menu event at the same point.
+void rightClick(QWidget *widget, QPoint pos);
+
 // Shows a top-level widget, makes it the active window and waits until it is
 // exposed, so that QTest input and shortcuts reach it.
 void showActive(QWidget *window);
@@ -72,6 +80,12 @@ void clickButton(QWidget *button);
 // the button's arrow part at its right end opens the menu, then the item is
 // clicked.
 void chooseFromDropDown(QWidget *button, QMenu *menu, QAction *item);
+
+// Chooses a row of a list box as the user does: a click on its arrow opens
+// the list, then the row is clicked. The box must be in sight and enabled,
+// and the click must close the list (what the box then holds is for the
+// test to check).
+void chooseFromList(QComboBox *box, int index);
 
 // Number of pixels of a colour (alpha ignored) inside a rectangle of a
 // picture; the rectangle is cut to the picture.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tabulix {
 
@@ -139,6 +140,113 @@ QList<int> embeddingLevels(const QList<char32_t> &text)
     return levels;
 }
 
+// Plain text: the printable characters of the first two Latin blocks but
+// the soft hyphen (which the shaper hides), by their index here; -1 for
+// any other.
+constexpr int kPlainCount = 0x7F - 0x20 + 0x100 - 0xA0;
+
+int plainIndex(char16_t c)
+{
+    if (c >= 0x20 && c < 0x7F)
+        return c - 0x20;
+    if (c >= 0xA0 && c <= 0xFF && c != 0xAD)
+        return c - 0xA0 + (0x7F - 0x20);
+    return -1;
+}
+
+char16_t plainCharacter(int index)
+{
+    return char16_t(index < 0x7F - 0x20 ? index + 0x20 : index - (0x7F - 0x20) + 0xA0);
+}
+
+// Whether the plain character is written in the Latin script (else it is
+// common to all): the shaper takes a line's script from its first letter.
+bool plainIsLatin(int index)
+{
+    static const std::vector<bool> latin = [] {
+        std::vector<bool> table(kPlainCount, false);
+        hb_unicode_funcs_t *funcs = hb_unicode_funcs_get_default();
+        for (int i = 0; i < kPlainCount; ++i)
+            table[size_t(i)] = hb_unicode_script(funcs, plainCharacter(i)) == HB_SCRIPT_LATIN;
+        return table;
+    }();
+    return latin[size_t(index)];
+}
+
+// Whether the two sets share a glyph.
+bool meets(const hb_set_t *small, const hb_set_t *other)
+{
+    hb_codepoint_t g = HB_SET_VALUE_INVALID;
+    while (hb_set_next(small, &g)) {
+        if (hb_set_has(other, g))
+            return true;
+    }
+    return false;
+}
+
+// Big-endian numbers of a font table; Ok turns false on a read outside it.
+struct TableReader {
+    const QByteArray &Data;
+    bool Ok = true;
+    uint u16(qsizetype at)
+    {
+        if (at < 0 || at + 2 > Data.size()) {
+            Ok = false;
+            return 0;
+        }
+        return (uint(uchar(Data.at(at))) << 8) | uchar(Data.at(at + 1));
+    }
+    uint u32(qsizetype at) { return (u16(at) << 16) | u16(at + 2); }
+};
+
+// A positioning lookup: its type with extensions resolved (0 where the
+// table cannot be read or its subtables differ), its flags, and for pair
+// adjustments whether every subtable leaves the second glyph alone (else
+// the shaper moves on past it, and the next pair is not looked at).
+struct PosLookup {
+    uint Type = 0;
+    uint Flags = 0;
+    bool SecondUntouched = true;
+};
+
+PosLookup posLookup(const QByteArray &gpos, uint index)
+{
+    TableReader r{gpos};
+    PosLookup result;
+    const qsizetype list = r.u16(8);
+    const uint count = r.u16(list);
+    if (!r.Ok || index >= count)
+        return {};
+    const qsizetype lookup = list + r.u16(list + 2 + 2 * qsizetype(index));
+    const uint type = r.u16(lookup);
+    result.Flags = r.u16(lookup + 2);
+    const uint subtables = r.u16(lookup + 4);
+    for (uint s = 0; s < subtables; ++s) {
+        qsizetype sub = lookup + r.u16(lookup + 6 + 2 * qsizetype(s));
+        uint subType = type;
+        if (type == 9) {
+            subType = r.u16(sub + 2);
+            sub += r.u32(sub + 4);
+        }
+        if (s == 0)
+            result.Type = subType;
+        else if (subType != result.Type)
+            return {};
+        // valueFormat2 of either format.
+        if (subType == 2 && r.u16(sub + 6) != 0)
+            result.SecondUntouched = false;
+    }
+    return r.Ok ? result : PosLookup{};
+}
+
+void setPlainProperties(hb_buffer_t *buffer, int script)
+{
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    if (script == 1)
+        hb_buffer_set_script(buffer, HB_SCRIPT_LATIN);
+    hb_buffer_guess_segment_properties(buffer);
+}
+
 QRawFont rawFontOf(const QString &family, bool bold, bool italic)
 {
     QFont f(family);
@@ -166,8 +274,20 @@ TwzPdfFontFace::TwzPdfFontFace(const QRawFont &Font) : FRaw(Font)
     FAdvances.assign(FGlyphCount, -1);
 }
 
+// The advances of plain characters in one script: before each next
+// character (by plain index) and at the line's end; kUnknown until
+// shaped.
+struct TwzPdfFontFace::PlainLayout {
+    static constexpr int kUnknown = std::numeric_limits<int>::min();
+    bool Usable = false;
+    std::vector<int> Pairs;
+    std::vector<int> Last;
+};
+
 TwzPdfFontFace::~TwzPdfFontFace()
 {
+    if (FPlainBuffer)
+        hb_buffer_destroy(FPlainBuffer);
     if (FFont)
         hb_font_destroy(FFont);
     if (FFace)
@@ -335,6 +455,176 @@ QByteArray TwzPdfFontFace::Subset() const
     return bytes;
 }
 
+// --- plain text ----------------------------------------------------------------
+
+bool TwzPdfFontFace::plainFeaturesAllow(int Script)
+{
+    // Layouts that run on state tables, and tracking, are left to the
+    // shaper; so is a kerning table without positioning lookups.
+    for (const char *table : {"morx", "kerx", "trak"}) {
+        if (!FRaw.fontTable(table).isEmpty())
+            return false;
+    }
+    const QByteArray gpos = FRaw.fontTable("GPOS");
+    if (gpos.isEmpty() && !FRaw.fontTable("kern").isEmpty())
+        return false;
+    hb_set_t *plain = hb_set_create();
+    hb_set_t *lookups = hb_set_create();
+    hb_set_t *input = hb_set_create();
+    hb_set_t *output = hb_set_create();
+    hb_set_t *closure = hb_set_create();
+    hb_buffer_t *all = hb_buffer_create();
+    bool allow = true;
+    for (int i = 0; i < kPlainCount; ++i) {
+        const uint gid = FPlainGlyphs[size_t(i)];
+        if (gid == 0)
+            continue;
+        hb_set_add(plain, gid);
+        // A mark loses its advance; a ligature or component may be passed
+        // over by a lookup.
+        const auto kind = hb_ot_layout_get_glyph_class(FFace, gid);
+        if (kind != HB_OT_LAYOUT_GLYPH_CLASS_UNCLASSIFIED && kind != HB_OT_LAYOUT_GLYPH_CLASS_BASE_GLYPH)
+            allow = false;
+        const char16_t c = plainCharacter(i);
+        hb_buffer_add_utf16(all, reinterpret_cast<const uint16_t *>(&c), 1, 0, 1);
+    }
+    hb_segment_properties_t props{};
+    hb_buffer_t *probe = hb_buffer_create();
+    setPlainProperties(probe, Script);
+    hb_buffer_get_segment_properties(probe, &props);
+    hb_buffer_destroy(probe);
+    hb_buffer_set_segment_properties(all, &props);
+    hb_shape_plan_t *plan = hb_shape_plan_create_cached(FFace, &props, nullptr, 0, nullptr);
+    // No substitution turns these glyphs into others, nor makes one of
+    // them.
+    hb_ot_shape_glyphs_closure(FFont, all, nullptr, 0, closure);
+    if (!hb_set_is_subset(closure, plain))
+        allow = false;
+    hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GSUB, lookups);
+    for (hb_codepoint_t l = HB_SET_VALUE_INVALID; allow && hb_set_next(lookups, &l);) {
+        hb_set_clear(input);
+        hb_set_clear(output);
+        hb_ot_layout_lookup_collect_glyphs(FFace, HB_OT_TAG_GSUB, l, nullptr, input, nullptr, output);
+        if (meets(plain, input) && meets(plain, output))
+            allow = false;
+    }
+    // Positioning: single adjustments, pairs that adjust the first glyph
+    // only, marks (which these glyphs are not); no chained or contextual
+    // lookup that looks at these glyphs.
+    hb_set_clear(lookups);
+    hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GPOS, lookups);
+    for (hb_codepoint_t l = HB_SET_VALUE_INVALID; allow && hb_set_next(lookups, &l);) {
+        hb_set_clear(input);
+        hb_ot_layout_lookup_collect_glyphs(FFace, HB_OT_TAG_GPOS, l, nullptr, input, nullptr, nullptr);
+        if (!meets(plain, input))
+            continue;
+        const PosLookup lookup = posLookup(gpos, l);
+        // Lookups that pass over base glyphs or ligatures.
+        const bool skips = (lookup.Flags & 0x6) != 0;
+        switch (lookup.Type) {
+        case 1: allow = !skips; break;
+        case 2: allow = !skips && lookup.SecondUntouched; break;
+        case 4:
+        case 5:
+        case 6: break;
+        default: allow = false;
+        }
+    }
+    hb_shape_plan_destroy(plan);
+    hb_buffer_destroy(all);
+    for (hb_set_t *set : {plain, lookups, input, output, closure})
+        hb_set_destroy(set);
+    return allow;
+}
+
+TwzPdfFontFace::PlainLayout *TwzPdfFontFace::plainLayout(int Script)
+{
+    std::unique_ptr<PlainLayout> &layout = FPlain[Script];
+    if (!layout) {
+        layout = std::make_unique<PlainLayout>();
+        layout->Usable = plainFeaturesAllow(Script);
+        if (layout->Usable) {
+            layout->Pairs.assign(size_t(kPlainCount) * kPlainCount, PlainLayout::kUnknown);
+            layout->Last.assign(kPlainCount, PlainLayout::kUnknown);
+        }
+    }
+    return layout->Usable ? layout.get() : nullptr;
+}
+
+int TwzPdfFontFace::plainAdvance(PlainLayout &Layout, int Script, int First, int Next)
+{
+    int &known = Next < 0 ? Layout.Last[size_t(First)] : Layout.Pairs[size_t(First) * kPlainCount + size_t(Next)];
+    if (known != PlainLayout::kUnknown)
+        return known;
+    // The second character's own advance first: the pair must leave it.
+    const int last = Next < 0 ? 0 : plainAdvance(Layout, Script, Next, -1);
+    if (!Layout.Usable)
+        return 0;
+    if (!FPlainBuffer)
+        FPlainBuffer = hb_buffer_create();
+    const char16_t text[2] = {plainCharacter(First), Next < 0 ? u'\0' : plainCharacter(Next)};
+    const int length = Next < 0 ? 1 : 2;
+    hb_buffer_clear_contents(FPlainBuffer);
+    hb_buffer_add_utf16(FPlainBuffer, reinterpret_cast<const uint16_t *>(text), length, 0, length);
+    setPlainProperties(FPlainBuffer, Script);
+    hb_shape(FFont, FPlainBuffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(FPlainBuffer, &count);
+    const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(FPlainBuffer, &count);
+    // What the features were taken to leave alone, they must: else the
+    // shaper draws every later line of this face.
+    const bool same = int(count) == length && info[0].codepoint == FPlainGlyphs[size_t(First)]
+                      && (Next < 0 || (info[1].codepoint == FPlainGlyphs[size_t(Next)] && pos[1].x_advance == last));
+    if (!same) {
+        Layout.Usable = false;
+        return 0;
+    }
+    known = pos[0].x_advance;
+    return known;
+}
+
+bool TwzPdfFontFace::ShapePlain(const QString &Line, std::vector<uint> &Glyphs, std::vector<int> &Advances)
+{
+    if (!FFont || Line.isEmpty())
+        return false;
+    if (FPlainGlyphs.empty()) {
+        FPlainGlyphs.resize(kPlainCount);
+        for (int i = 0; i < kPlainCount; ++i) {
+            hb_codepoint_t glyph = 0;
+            if (plainIndex(plainCharacter(i)) == i && hb_font_get_nominal_glyph(FFont, plainCharacter(i), &glyph))
+                FPlainGlyphs[size_t(i)] = glyph;
+        }
+    }
+    const qsizetype n = Line.size();
+    const char16_t *text = reinterpret_cast<const char16_t *>(Line.utf16());
+    Glyphs.resize(size_t(n));
+    Advances.resize(size_t(n));
+    int script = 0;
+    // The characters' indexes in Advances for now.
+    for (qsizetype i = 0; i < n; ++i) {
+        const int index = plainIndex(text[i]);
+        if (index < 0)
+            return false;
+        const uint gid = FPlainGlyphs[size_t(index)];
+        if (gid == 0)
+            return false;
+        if (script == 0 && plainIsLatin(index))
+            script = 1;
+        Glyphs[size_t(i)] = gid;
+        Advances[size_t(i)] = index;
+    }
+    PlainLayout *layout = plainLayout(script);
+    if (!layout)
+        return false;
+    int *advance = Advances.data();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const int known = layout->Pairs[size_t(advance[i]) * kPlainCount + size_t(advance[i + 1])];
+        advance[i] = known != PlainLayout::kUnknown ? known : plainAdvance(*layout, script, advance[i], advance[i + 1]);
+    }
+    advance[n - 1] = plainAdvance(*layout, script, advance[n - 1], -1);
+    return layout->Usable;
+}
+
 // --- a font with its fallback ------------------------------------------------------
 
 TwzPdfFontSet::TwzPdfFontSet(const QString &Family, bool Bold, bool Italic)
@@ -356,6 +646,11 @@ TwzPdfFontSet::~TwzPdfFontSet()
 
 const TPdfShapedLine &TwzPdfFontSet::shaped(const QString &Line)
 {
+    // A plain line is drawn again sooner than looked up.
+    FPlainLine.Runs.clear();
+    FPlainLine.Texts.clear();
+    if (FPlainShortcut && shapePlain(Line, FPlainLine))
+        return FPlainLine;
     auto it = FShaped.constFind(Line);
     if (it != FShaped.cend())
         return *it;
@@ -404,6 +699,32 @@ double TwzPdfFontSet::Measure(const QString &Line, double Size)
     for (const TPdfGlyphRun &run : shaped(Line).Runs)
         width += run.Width;
     return width * Size / 1000.0;
+}
+
+bool TwzPdfFontSet::shapePlain(const QString &Line, TPdfShapedLine &Shaped)
+{
+    TwzPdfFontFace &face = *FFaces.first();
+    if (!face.ShapePlain(Line, FPlainGlyphs, FPlainAdvances))
+        return false;
+    // One run in the first face, a glyph (and a cluster) per character.
+    const qsizetype n = Line.size();
+    TPdfGlyphRun run;
+    run.Glyphs.resize(n);
+    run.Adjust.resize(n);
+    uint *glyphs = run.Glyphs.data();
+    int *adjust = run.Adjust.data();
+    Shaped.Texts.resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const uint gid = FPlainGlyphs[size_t(i)];
+        const int width = face.GlyphWidth(gid);
+        const int advance = face.AdvanceToPdfUnits(gid, FPlainAdvances[size_t(i)]);
+        glyphs[i] = gid;
+        adjust[i] = width - advance;
+        run.Width += advance;
+        Shaped.Texts[size_t(i)] = {i, i + 1};
+    }
+    Shaped.Runs.append(run);
+    return true;
 }
 
 void TwzPdfFontSet::shape(const QString &Line, TPdfShapedLine &Shaped)

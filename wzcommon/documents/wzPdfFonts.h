@@ -83,6 +83,15 @@ public:
 
     hb_font_t *HbFont() const { return FFont; }
 
+    // Plain text, the printable characters of the first two Latin blocks
+    // all drawn by this face: the glyphs and shaped advances (font units)
+    // the shaper gives the line, found from each character's glyph and the
+    // advance it takes before the next character (kept per pair) rather
+    // than by shaping the line. False where the shaper is needed: a
+    // character outside the set or missing, or layout features that change
+    // these glyphs or move them by more than pairs.
+    bool ShapePlain(const QString &Line, std::vector<uint> &Glyphs, std::vector<int> &Advances);
+
     // The PDF object of the Type0 font; 0 until the face is first drawn.
     int ObjectNo = 0;
     QString ResourceName;
@@ -97,6 +106,10 @@ public:
 
 private:
     int lookUpWidth(uint Gid) const;
+    struct PlainLayout;
+    PlainLayout *plainLayout(int Script);
+    bool plainFeaturesAllow(int Script);
+    int plainAdvance(PlainLayout &Layout, int Script, int First, int Next);
 
     QRawFont FRaw;
     TableCache FTables;
@@ -115,6 +128,12 @@ private:
     mutable int FBoxGlyph = -1;
     QMap<uint, QString> FMissing;
     QStringList FMissingOrder;
+    // Plain text: the characters' glyphs (0 where missing), and by script
+    // (none but common characters, Latin) the advances found so far; null
+    // until first asked.
+    std::vector<uint> FPlainGlyphs;
+    std::unique_ptr<PlainLayout> FPlain[2];
+    hb_buffer_t *FPlainBuffer = nullptr;
 };
 
 // A piece of a shaped line in one face, its glyphs in drawing order.
@@ -156,8 +175,13 @@ public:
 
     const QList<std::shared_ptr<TwzPdfFontFace>> &Faces() const { return FFaces; }
 
+    // Whether plain lines (see TwzPdfFontFace::ShapePlain) skip the
+    // shaper; on unless turned off, which shapes every line in full.
+    void SetPlainShortcut(bool On) { FPlainShortcut = On; }
+
 private:
     void shape(const QString &Line, TPdfShapedLine &Shaped);
+    bool shapePlain(const QString &Line, TPdfShapedLine &Shaped);
     const TPdfShapedLine &shaped(const QString &Line);
 
     QList<std::shared_ptr<TwzPdfFontFace>> FFaces;
@@ -165,6 +189,11 @@ private:
     // Lines shaped lately: an aligned line is measured and then drawn, and
     // a report repeats many of its texts; each is shaped once.
     QHash<QString, TPdfShapedLine> FShaped;
+    bool FPlainShortcut = true;
+    // The last plain line, which is not kept with the others.
+    TPdfShapedLine FPlainLine;
+    std::vector<uint> FPlainGlyphs;
+    std::vector<int> FPlainAdvances;
 };
 
 } // namespace tabulix

@@ -72,6 +72,25 @@ protected:
         surface()->setFocus();
         QCoreApplication::processEvents();
     }
+    // Opens the surface's context menu by a right click on an object.
+    QMenu *rightClickObject(TWZPrintable *object)
+    {
+        QMenu *menu = frm->EditCommands().TemplatePopup();
+        QTest::mouseClick(surface()->viewport(), Qt::RightButton, {}, surface()->ItemRect(object).center());
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the context menu opens";
+        return menu;
+    }
+    // Clicks an item of the open context menu.
+    void clickPopupItem(QMenu *menu, const char *name)
+    {
+        QAction *item = popupItem(name);
+        ASSERT_TRUE(menu->isVisible());
+        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << name;
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
     int objectCount() const
     {
         int count = report->ComponentCount();
@@ -168,7 +187,7 @@ TEST_F(CommandsGui, ClearAllAskedNoChangesNothingAndYesEmptiesTheReportAndItsHis
     const QString text = report->AsText();
     {
         TScopedPromptHandler handler(answers({IDNO}));
-        command("NClearAll")->trigger();
+        useCommand("NClearAll");
     }
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, QStringLiteral("Do you wish to delete all objects?\n\n(This action will clear the "
@@ -180,7 +199,7 @@ TEST_F(CommandsGui, ClearAllAskedNoChangesNothingAndYesEmptiesTheReportAndItsHis
 
     {
         TScopedPromptHandler handler(answers({IDYES}));
-        command("NClearAll")->trigger();
+        useCommand("NClearAll");
     }
     EXPECT_TRUE(report->IsEmpty());
     EXPECT_FALSE(report->CanUndo());
@@ -213,12 +232,12 @@ TEST_F(CommandsGui, RebuildingMakesAnEmptyReportFromItsFieldsAndRestylesAFullOne
     const QList<QPointer<TWZPrintable>> kept = {title, heads[0], heads[1], texts[0], sums[2], pageLabel};
     {
         TScopedPromptHandler handler(answers({IDNO}));
-        command("NGrayed")->trigger();
+        useCommand("NGrayed");
     }
     EXPECT_TRUE(report->CanUndo());
     {
         TScopedPromptHandler handler(answers({IDYES}));
-        command("NGrayed")->trigger();
+        useCommand("NGrayed");
     }
     EXPECT_EQ(prompts[0].Message, QStringLiteral("This action will clear the UNDO buffer and cannot be undone.\nDo "
                                                  "you wish to continue?"));
@@ -228,7 +247,7 @@ TEST_F(CommandsGui, RebuildingMakesAnEmptyReportFromItsFieldsAndRestylesAFullOne
 
     {
         TScopedPromptHandler handler(answers({IDYES, IDYES}));
-        command("NClearAll")->trigger();
+        useCommand("NClearAll");
         TConnectionAttrs attrs;
         attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
         attrs.SetParamValue(cprDatabase, file);
@@ -238,7 +257,7 @@ TEST_F(CommandsGui, RebuildingMakesAnEmptyReportFromItsFieldsAndRestylesAFullOne
         QString error;
         ASSERT_TRUE(options.OpenDataset(error)) << error.toStdString();
         options.ActivateDataset();
-        command("NClassic")->trigger();
+        useCommand("NClassic");
     }
     QStringList shown;
     for (int i = 0; i < report->Bands[bData]->ComponentCount(); ++i)
@@ -325,14 +344,14 @@ TEST_F(CommandsGui, FindNextSelectsTheNextLabelAloneOrSaysTheTextIsMissing)
     bool replaceHidden = false;
     frm->Main.HideReplaceDialog = [&] { replaceHidden = true; };
     dialog.SetDirectionEnabled(false);
-    command("NFind")->trigger();
+    useCommand("NFind");
     EXPECT_TRUE(replaceHidden);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.DirectionEnabled());
 
     select({heads[0], heads[1]});
     frm->TreeFrm->Tree()->setCurrentItem(frm->TreeFrm->GetNodeFromObject(heads[0]), 0, QItemSelectionModel::NoUpdate);
-    command("NFindNext")->trigger();
+    useCommand("NFindNext");
     EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{heads[2]});
     EXPECT_TRUE(prompts.isEmpty());
 
@@ -340,7 +359,7 @@ TEST_F(CommandsGui, FindNextSelectsTheNextLabelAloneOrSaysTheTextIsMissing)
     dialog.SetMatchCase(true);
     dialog.SetFindText(QStringLiteral("Amount"));
     select({heads[0]});
-    command("NFindNext")->trigger();
+    useCommand("NFindNext");
     EXPECT_EQ(messages(), QStringList{QStringLiteral("String 'Amount' not found.")});
     EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{heads[0]});
     prompts.clear();
@@ -349,7 +368,7 @@ TEST_F(CommandsGui, FindNextSelectsTheNextLabelAloneOrSaysTheTextIsMissing)
     dialog.SetMatchCase(false);
     dialog.SetFindText(QStringLiteral("amount"));
     select({footer});
-    command("NFindNext")->trigger();
+    useCommand("NFindNext");
     ASSERT_EQ(messages(), QStringList{QStringLiteral("String 'amount' not found.")});
     EXPECT_EQ(prompts[0].Icon, MB_ICONINFORMATION);
     EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{footer});
@@ -364,8 +383,7 @@ TEST_F(CommandsGui, UndoAndRedoRefreshTheFontBoxesAndTheBoldButton)
     const QString size = sizeCombo()->currentText();
     const int twelve = sizeCombo()->findText(QStringLiteral("12"));
     ASSERT_NE(size, QStringLiteral("12"));
-    sizeCombo()->setCurrentIndex(twelve);
-    Q_EMIT sizeCombo()->activated(twelve);
+    chooseFromList(sizeCombo(), twelve);
     QTest::keyClick(surface()->viewport(), Qt::Key_B, Qt::ControlModifier);
     QAction *bold = button("Panel2", "BoldBtn");
     ASSERT_TRUE(bold->isChecked());
@@ -406,18 +424,17 @@ TEST_F(CommandsGui, ContextMenuOpensTheFontAndTheTextOrExpressionEditors)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
         select({c.object});
-        frm->EditCommands().TemplatePopupPopup();
+        QMenu *menu = rightClickObject(c.object);
         ASSERT_TRUE(popupItem("NProperty")->isVisible());
         EXPECT_EQ(popupItem("NProperty")->text(), QString::fromLatin1(c.caption));
         EXPECT_TRUE(popupItem("NFont")->isVisible());
         prompts.clear();
-        popupItem("NProperty")->trigger();
+        clickPopupItem(menu, "NProperty");
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_EQ(prompts[0].Dialog, QString::fromLatin1(c.dialog));
     }
     select({heads[0]});
-    frm->EditCommands().TemplatePopupPopup();
-    popupItem("NFont")->trigger();
+    clickPopupItem(rightClickObject(heads[0]), "NFont");
     ASSERT_EQ(values.size(), 1);
     EXPECT_EQ(values[0].kind, ValueRequest::Font);
 

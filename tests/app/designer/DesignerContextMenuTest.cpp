@@ -273,15 +273,15 @@ TEST_F(ContextMenuGui, PropertiesTogglesTheInspectorAndCarriesItsCheck)
     expectShown(true);
 
     // The Toolbars menu's item and the inspector's own closing.
-    insp->trigger();
+    useCommand(insp);
     expectShown(false);
-    insp->trigger();
+    useCommand(insp);
     expectShown(true);
     frm->InspFrm->close();
     expectShown(false);
 
     // F11 in the inspector runs Properties.
-    properties->trigger();
+    choose(openByKey(), "NProperties");
     expectShown(true);
     frm->InspFrm->Grid->setFocus();
     QCoreApplication::processEvents();
@@ -289,7 +289,7 @@ TEST_F(ContextMenuGui, PropertiesTogglesTheInspectorAndCarriesItsCheck)
     expectShown(false);
 
     // Floating, the inspector is a window of its own; F11 there as well.
-    properties->trigger();
+    choose(openByKey(), "NProperties");
     frm->Docking().LeftDockPanel()->RemoveClient(frm->InspFrm);
     frm->Docking().FloatToolWindow(frm->InspFrm, frm->mapToGlobal(QPoint(700, 100)));
     showActive(frm->InspFrm);

@@ -21,6 +21,7 @@
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
@@ -110,8 +111,7 @@ TEST_F(FormattingGui, FontBoxesApplyThroughTheFontRowsOneStepEach)
     const QString before = report->AsText();
     const int dejaVu = fontCombo()->findText(QStringLiteral("DejaVu Sans"));
     ASSERT_GE(dejaVu, 0);
-    fontCombo()->setCurrentIndex(dejaVu);
-    Q_EMIT fontCombo()->activated(dejaVu);
+    chooseFromList(fontCombo(), dejaVu);
     EXPECT_EQ(heads[0]->FontName(), "DejaVu Sans");
     EXPECT_EQ(undoSteps(), 1);
 
@@ -125,8 +125,7 @@ TEST_F(FormattingGui, FontBoxesApplyThroughTheFontRowsOneStepEach)
     EXPECT_EQ(undoSteps(), 2);
     // A listed size chosen from the list.
     const int twelve = sizeCombo()->findText(QStringLiteral("12"));
-    sizeCombo()->setCurrentIndex(twelve);
-    Q_EMIT sizeCombo()->activated(twelve);
+    chooseFromList(sizeCombo(), twelve);
     EXPECT_EQ(heads[0]->FontSize(), 12);
     expectUndoRestores(before, 3);
 
@@ -165,7 +164,7 @@ TEST_F(FormattingGui, AlignmentButtonsSetTheAlignmentRows)
     const Case cases[] = {{"RightBtn", 1, 0}, {"CenterBtn", 2, 0}, {"BottomBtn", 2, 1}, {"VCenterBtn", 2, 2}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
-        action(c.button)->trigger();
+        clickButton(button(c.button));
         EXPECT_EQ(heads[1]->Align(), c.align);
         EXPECT_EQ(heads[1]->VertAlign(), c.vertAlign);
         EXPECT_TRUE(action(c.button)->isChecked());
@@ -185,7 +184,7 @@ TEST_F(FormattingGui, FrameLinesPerSideAllAndNone)
     EXPECT_TRUE(action("LFrameBtn")->isChecked());
     EXPECT_FALSE(action("BFrameBtn")->isChecked());
     const QString original = report->AsText();
-    action("BFrameBtn")->trigger();
+    clickButton(button("BFrameBtn"));
     EXPECT_TRUE(heads[0]->BottomBorderVisible());
     expectUndoRestores(original, 1);
     report->UndoRedoManager()->Clear();
@@ -193,7 +192,7 @@ TEST_F(FormattingGui, FrameLinesPerSideAllAndNone)
     // All lines on three objects: one step; undo gives each its own lines.
     select({heads[0], heads[1], heads[2]});
     const QString before = report->AsText();
-    action("FrameBtn")->trigger();
+    clickButton(button("FrameBtn"));
     for (TWZLabel *head : heads)
         EXPECT_TRUE(head->LeftBorderVisible() && head->RightBorderVisible() && head->TopBorderVisible()
                     && head->BottomBorderVisible());
@@ -206,7 +205,7 @@ TEST_F(FormattingGui, FrameLinesPerSideAllAndNone)
     EXPECT_TRUE(heads[1]->RightBorderVisible());
     EXPECT_FALSE(heads[2]->LeftBorderVisible());
 
-    action("NoFrameBtn")->trigger();
+    clickButton(button("NoFrameBtn"));
     for (TWZLabel *head : heads)
         EXPECT_FALSE(head->LeftBorderVisible() || head->RightBorderVisible() || head->TopBorderVisible()
                      || head->BottomBorderVisible());
@@ -369,7 +368,7 @@ TEST_F(FormattingGui, MoreAsksTheColourDialogAndCancelChangesNothing)
     EXPECT_EQ(glyphPixel("LColorBtn", QPoint(8, 15)), QColor(0x12, 0x34, 0x56));
     // The kept colour goes to the next object from the main part.
     select({heads[1]});
-    action("LColorBtn")->trigger();
+    clickButton(button("LColorBtn"));
     EXPECT_EQ(heads[1]->LineColor(), "#123456");
 
     // Cancelled: nothing changes and the choice stays. A busy machine may
@@ -407,8 +406,12 @@ TEST_F(FormattingGui, PanelClosesOnEscSurfacePressAndEditMenuAndOpensAboveNearTh
     dropDown("ColorBtn");
     auto *edit = frm->findChild<QMenu *>(QStringLiteral("NEdit"));
     ASSERT_NE(edit, nullptr);
-    Q_EMIT edit->aboutToShow();
+    QMenuBar *menuBar = frm->menuBar();
+    QTest::mouseClick(menuBar, Qt::LeftButton, {}, menuBar->actionGeometry(edit->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return edit->isVisible(); })) << "the Edit menu opens";
     EXPECT_FALSE(panel()->isVisible());
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([edit] { return !edit->isVisible(); }));
 
     // A press on a toolbar's own face closes it too.
     dropDown("ColorBtn");
@@ -460,7 +463,7 @@ TEST_F(FormattingGui, AlignToTheReferenceEdge)
         report->UndoRedoManager()->Clear();
         select({heads[0], heads[1]});
         const QString before = report->AsText();
-        command("NLefts")->trigger();
+        clickButton(button("LBtn"));
         EXPECT_EQ(heads[0]->LeftPix(), c.expected);
         EXPECT_EQ(heads[1]->LeftPix(), c.expected);
         expectUndoRestores(before, 1);
@@ -473,7 +476,7 @@ TEST_F(FormattingGui, AlignToTheReferenceEdge)
     using Pair = std::pair<TWZPrintable *, TWZPrintable *>;
     for (const Pair &order : {Pair{pageLabel, shape}, Pair{shape, pageLabel}}) {
         select({order.first, order.second});
-        action("BBtn")->trigger();
+        clickButton(button("BBtn"));
         EXPECT_LE(pageLabel->TopPix() + pageLabel->HeightPix(), pageHeight);
         EXPECT_LE(shape->TopPix() + shape->HeightPix(), pageHeight);
         EXPECT_EQ(pageLabel->TopPix() + pageLabel->HeightPix(), shape->TopPix() + shape->HeightPix());
@@ -484,7 +487,7 @@ TEST_F(FormattingGui, AlignToTheReferenceEdge)
     heads[1]->SetWidthPix(140);
     report->UndoRedoManager()->Clear();
     select({heads[0], heads[1]});
-    action("WBtn")->trigger();
+    clickButton(button("WBtn"));
     EXPECT_EQ(heads[0]->WidthPix(), 140);
     EXPECT_EQ(heads[1]->WidthPix(), 140);
     EXPECT_EQ(undoSteps(), 1);
@@ -503,12 +506,12 @@ TEST_F(FormattingGui, BandsTakePartOnlyInSameHeights)
     select({header, data, heads[0]});
     ASSERT_EQ(surface()->SelectedObjects().size(), 3);
     const QString before = report->AsText();
-    action("TBtn")->trigger();
+    clickButton(button("TBtn"));
     EXPECT_EQ(undoSteps(), 0) << "one object takes part: it stays where it is";
     EXPECT_EQ(header->HeightPix(), 33);
     EXPECT_EQ(heads[0]->TopPix(), 12);
 
-    action("HBtn")->trigger();
+    clickButton(button("HBtn"));
     EXPECT_EQ(header->HeightPix(), 40);
     EXPECT_EQ(data->HeightPix(), 40);
     EXPECT_EQ(heads[0]->HeightPix(), 40);
@@ -519,7 +522,7 @@ TEST_F(FormattingGui, BandsTakePartOnlyInSameHeights)
     const int headerTop = header->TopPix();
     report->UndoRedoManager()->Clear();
     select({header, heads[0], heads[1]});
-    action("TBtn")->trigger();
+    clickButton(button("TBtn"));
     EXPECT_EQ(heads[0]->TopPix(), 3);
     EXPECT_EQ(heads[1]->TopPix(), 3);
     EXPECT_EQ(header->TopPix(), headerTop);
@@ -535,7 +538,7 @@ TEST_F(FormattingGui, OneObjectSelectedShowsTheWarningAndChangesNothing)
     select({heads[0]});
     const QString before = report->AsText();
     for (const char *name : {"TBtn", "BBtn", "LBtn", "RBtn", "HBtn", "WBtn"})
-        action(name)->trigger();
+        clickButton(button(name));
     ASSERT_EQ(prompts.size(), 6);
     EXPECT_EQ(prompts[0].Message, "Please select two or more objects first.");
     EXPECT_EQ(prompts[0].Icon, MB_ICONEXCLAMATION);
@@ -549,7 +552,7 @@ TEST_F(FormattingGui, StackingMovesTheObjectToItsBandsEndsInOneStep)
     ASSERT_EQ(band->Components(2), heads[2]);
     select({heads[2]});
     const QString before = report->AsText();
-    action("BackBtn")->trigger();
+    clickButton(button("BackBtn"));
     EXPECT_EQ(undoSteps(), 1);
     // The objects are made again: find them by name.
     EXPECT_EQ(band->Components(0)->Name(), "Head3");
@@ -565,7 +568,7 @@ TEST_F(FormattingGui, StackingMovesTheObjectToItsBandsEndsInOneStep)
 
     auto *first = qobject_cast<TWZPrintable *>(band->Components(0));
     select({first});
-    command("NMovetoTop")->trigger();
+    clickButton(button("FrontBtn"));
     EXPECT_EQ(band->Components(band->ComponentCount() - 1)->Name(), "Head1");
     EXPECT_EQ(bandNode->child(bandNode->childCount() - 1)->text(0), "Head1");
     EXPECT_EQ(undoSteps(), 1);

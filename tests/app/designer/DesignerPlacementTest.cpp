@@ -235,22 +235,22 @@ TEST_F(DesignerPlacementGui, TheTreeLeavesThePanelByItsGripAndDocksBack)
 
     // Closed when the designer closes, the tree stays closed when it opens
     // again, and the panel with it.
-    command("NTree")->trigger();
+    useCommand("NTree");
     frm->close();
     makeDesigner();
     openAsStored();
     EXPECT_FALSE(command("NTree")->isChecked());
     EXPECT_FALSE(frm->TreeFrm->isVisible());
     EXPECT_FALSE(frm->Docking().LeftDockPanel()->isVisible());
-    command("NTree")->trigger();
+    useCommand("NTree");
     EXPECT_TRUE(frm->TreeFrm->Docked());
     EXPECT_TRUE(frm->TreeFrm->isVisible());
 
     // Closing the docked tree hides the panel; showing it brings it back.
-    command("NTree")->trigger();
+    useCommand("NTree");
     EXPECT_FALSE(frm->TreeFrm->isVisible());
     EXPECT_FALSE(frm->Docking().LeftDockPanel()->isVisible());
-    command("NTree")->trigger();
+    useCommand("NTree");
     EXPECT_TRUE(frm->TreeFrm->isVisible());
     EXPECT_TRUE(frm->Docking().LeftDockPanel()->isVisible());
 }

@@ -84,7 +84,7 @@ TEST_F(DesignerPrinterInterop, ThePropertiesDialogsQueueAppliesItsPageSize)
         dialog->SelectPrnCheck->setChecked(true);
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     });
-    command("NReportSettings")->trigger();
+    useCommand("NReportSettings");
     EXPECT_EQ(report->ReportOptions()->PrinterName(), QStringLiteral("TabulixPdf"));
     EXPECT_EQ(Printer().PrinterName(), QStringLiteral("TabulixPdf"));
     // The queue's A4 of 595 by 842 points, at the screen's 96 pixels per inch.

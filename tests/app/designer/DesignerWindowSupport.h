@@ -131,6 +131,18 @@ protected:
         QTest::mouseClick(menu, Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
     }
+    // Clicks the command's item in the window's menu bar, as the user does;
+    // a hidden or disabled item fails the test.
+    void useCommand(QAction *item)
+    {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(frm->isVisible()) << "the window is shown before its commands are used";
+        ASSERT_TRUE(item->isVisible()) << item->objectName().toStdString() << " is shown";
+        ASSERT_TRUE(item->isEnabled()) << item->objectName().toStdString() << " is offered";
+        clickMenuItem(*frm, item);
+        QCoreApplication::processEvents();
+    }
+    void useCommand(const char *name) { useCommand(command(name)); }
     // Selects the objects on the surface, in this order.
     void select(std::initializer_list<TWZPrintable *> objects)
     {

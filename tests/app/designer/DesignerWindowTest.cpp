@@ -178,34 +178,34 @@ TEST_F(DesignerWindowTest, OptionsChangeTheSurfaceAndTheSettings)
     EXPECT_TRUE(command("N8Units")->isChecked());
     EXPECT_EQ(surface()->GridSize(), 5);
 
-    command("NGridShow")->trigger();
+    useCommand("NGridShow");
     EXPECT_TRUE(settings.ReportShowGrid);
     EXPECT_TRUE(surface()->ShowGrid());
     for (const auto &[name, size] : {std::pair{"N4Units", 4}, {"N12Units", 12}, {"N8Units", 8}}) {
-        command(name)->trigger();
+        useCommand(name);
         EXPECT_EQ(settings.ReportGridSize, size);
         EXPECT_EQ(surface()->GridSize(), size);
         EXPECT_TRUE(command(name)->isChecked());
         keep(QStringLiteral("grid-%1").arg(size));
     }
-    command("NGridShow")->trigger();
+    useCommand("NGridShow");
     EXPECT_FALSE(surface()->ShowGrid());
 
     const QImage before = keep(QStringLiteral("labels-off"));
-    command("NBandLabels")->trigger();
+    useCommand("NBandLabels");
     EXPECT_TRUE(settings.ReportBandLabels);
     EXPECT_TRUE(ShowBandLabels);
     const QImage after = keep(QStringLiteral("labels-on"));
     EXPECT_GT(differingPixels(before, after), 0);
-    command("NBandLabels")->trigger();
+    useCommand("NBandLabels");
     EXPECT_FALSE(ShowBandLabels);
 
-    command("NHints")->trigger();
+    useCommand("NHints");
     EXPECT_FALSE(settings.ReportHints);
-    command("NInverse")->trigger();
+    useCommand("NInverse");
     EXPECT_TRUE(settings.ReportInverse);
     EXPECT_TRUE(surface()->InvertSelectionPoints());
-    command("NBlack")->trigger();
+    useCommand("NBlack");
     EXPECT_FALSE(surface()->InvertSelectionPoints());
 }
 
@@ -223,17 +223,19 @@ TEST_F(DesignerWindowTest, ToolbarsMenuHidesAndShowsEachToolbar)
         SCOPED_TRACE(name);
         QAction *action = command(name);
         TwzToolBar *bar = frm->ToolBar(id);
-        Q_EMIT toolbars->aboutToShow();
-        EXPECT_TRUE(action->isChecked());
-        action->trigger();
+        ASSERT_TRUE(bar->IsVisible());
+        useCommand(action);
         EXPECT_FALSE(bar->IsVisible());
-        // A toolbar closed by other means is unchecked when the menu opens.
-        action->trigger();
-        EXPECT_TRUE(bar->IsVisible());
-        bar->SetIsVisible(false);
-        Q_EMIT toolbars->aboutToShow();
         EXPECT_FALSE(action->isChecked());
-        bar->SetIsVisible(true);
+        useCommand(action);
+        EXPECT_TRUE(bar->IsVisible());
+        EXPECT_TRUE(action->isChecked());
+        // A toolbar closed by other means is unchecked when the menu opens,
+        // so that its item shows it again.
+        bar->SetIsVisible(false);
+        useCommand(action);
+        EXPECT_TRUE(bar->IsVisible());
+        EXPECT_TRUE(action->isChecked());
     }
     // A floating toolbar closed by its close button unchecks its item.
     TwzToolBar *format = frm->ToolBar(TToolBarId::Panel2);
@@ -243,7 +245,7 @@ TEST_F(DesignerWindowTest, ToolbarsMenuHidesAndShowsEachToolbar)
     command("NFormat")->setChecked(true);
     format->FloatWindow()->close();
     EXPECT_FALSE(command("NFormat")->isChecked());
-    command("NFormat")->trigger();
+    useCommand("NFormat");
     EXPECT_TRUE(format->FloatWindow()->isVisible());
     frm->resize(100, 100);
     EXPECT_GE(frm->width(), 549);
@@ -439,7 +441,7 @@ TEST_F(DesignerWindowTest, ExecuteRunsModallyUntilClosed)
     QTimer::singleShot(0, frm.get(), [&] {
         recordingInside = frm->isVisible() && frm->isModal() && report->UseUndoRedo();
         keep(QStringLiteral("modal"));
-        command("NExit")->trigger();
+        useCommand("NExit");
     });
     EXPECT_FALSE(frm->Execute());
     EXPECT_TRUE(recordingInside);

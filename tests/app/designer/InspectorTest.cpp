@@ -687,7 +687,7 @@ TEST_F(InspectorGui, DocksBelowTheTreeFloatsAndTakesTheTreeDropped)
     EXPECT_FALSE(insp()->isVisible());
     EXPECT_FALSE(command("NInsp")->isChecked());
     EXPECT_TRUE(frm->Docking().LeftDockPanel()->isVisible());
-    command("NInsp")->trigger();
+    useCommand("NInsp");
     EXPECT_TRUE(insp()->isVisible());
 
     // Floating, it keeps its size and stays usable.
@@ -736,7 +736,7 @@ TEST_F(InspectorGui, ObjectListNamesNodesAndSelectsThem)
     EXPECT_EQ(names, sorted);
 
     // Picking a name selects its object; a selection shows its name.
-    Q_EMIT list->activated(list->findText(QStringLiteral("Note")));
+    chooseFromList(list, list->findText(QStringLiteral("Note")));
     QCoreApplication::processEvents();
     EXPECT_EQ(surface()->SelectedObjects(), (QList<TWZPrintable *>{pageLabel}));
     EXPECT_EQ(value(102), "Note");

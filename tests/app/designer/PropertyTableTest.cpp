@@ -374,7 +374,7 @@ TEST_F(PropertyRowsInTheDesigner, EveryRowOfEveryKindReadsBackWhatWasTypedAndIts
         undone.clear();
         recorded->readBack.clear();
         ASSERT_TRUE(command("NUndo")->isEnabled());
-        command("NUndo")->trigger();
+        useCommand("NUndo");
         QCoreApplication::processEvents();
         EXPECT_EQ(undoSteps(), 0);
         EXPECT_EQ(value(), before.toStdString());

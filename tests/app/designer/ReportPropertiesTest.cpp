@@ -62,7 +62,7 @@ protected:
             if (dialog->isVisible())
                 dialog->reject();
         });
-        command(name)->trigger();
+        useCommand(name);
         EXPECT_TRUE(shown);
     }
     int undoSteps() const { return int(report->UndoRedoManager()->UndoList().size()); }

@@ -83,8 +83,7 @@ void clickRow(QListWidget *list, int row)
 // Chooses a type as the user does, so that the suggestions follow.
 void chooseType(TRepParamFrm &dialog, int type)
 {
-    dialog.TypeCombo->setCurrentIndex(type);
-    Q_EMIT dialog.TypeCombo->activated(type);
+    chooseFromList(dialog.TypeCombo, type);
 }
 
 // Whether the focus is on the widget or on a part of it (the edit of an

@@ -88,14 +88,6 @@ protected:
     {
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
     }
-    // Types into an editable box over what it holds.
-    static void typeInto(QComboBox *box, const QString &text)
-    {
-        box->lineEdit()->setFocus();
-        box->lineEdit()->selectAll();
-        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
-        QTest::keyClicks(box->lineEdit(), text);
-    }
     // Chooses an item of the file box's "+" menu as the user does: the
     // button's drop-down part opens the menu and the item is clicked.
     static void chooseNewFileDatabase(TOpenFrm &form, QAction *item)

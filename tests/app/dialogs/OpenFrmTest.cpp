@@ -42,8 +42,7 @@ void pickAlias(TOpenFrm &form, const QString &name)
 {
     const int index = form.CmbAlias->findText(name);
     ASSERT_GE(index, 0) << name.toStdString();
-    form.CmbAlias->setCurrentIndex(index);
-    Q_EMIT form.CmbAlias->activated(index);
+    chooseFromList(form.CmbAlias, index);
 }
 
 // The focus is on the box or its edit.

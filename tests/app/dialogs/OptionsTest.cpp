@@ -167,8 +167,7 @@ TEST_F(OptionsFrmGui, OkStoresWhatTheBoxesHold)
     // "Default" stores an empty colour; a colour answered through the
     // request its web text.
     dialog.PageList->setCurrentRow(1);
-    dialog.EdtDttColor->setCurrentIndex(0);
-    Q_EMIT dialog.EdtDttColor->activated(0);
+    chooseFromList(dialog.EdtDttColor, 0);
     valueAnswer = "#12ab34";
     QTest::mouseClick(dialog.BtnSttColor, Qt::LeftButton);
     ASSERT_EQ(requests.size(), 1);

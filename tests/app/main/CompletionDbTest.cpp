@@ -56,8 +56,7 @@ TEST_F(CompletionDb, TablesSchemasTypesAndColumnsOfPostgreSQL)
     form.SetDesignTab(TDesignTab::DataSource);
     const int index = form.DataPanel().Controls().DSCombo->findText("Pg");
     ASSERT_GE(index, 0);
-    form.DataPanel().Controls().DSCombo->setCurrentIndex(index);
-    Q_EMIT form.DataPanel().Controls().DSCombo->activated(index);
+    chooseFromList(form.DataPanel().Controls().DSCombo, index);
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     TSQLCompletionProposal *popup = form.Completion().SynCompletionProposal();

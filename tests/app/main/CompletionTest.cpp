@@ -57,8 +57,7 @@ protected:
         form->SetDesignTab(TDesignTab::DataSource);
         const int index = form->DataPanel().Controls().DSCombo->findText("Shop");
         ASSERT_GE(index, 0);
-        form->DataPanel().Controls().DSCombo->setCurrentIndex(index);
-        Q_EMIT form->DataPanel().Controls().DSCombo->activated(index);
+        tabulix::test::chooseFromList(form->DataPanel().Controls().DSCombo, index);
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         popup = form->Completion().SynCompletionProposal();
@@ -97,8 +96,7 @@ protected:
         form->DataPanel().UpdateMRUDBList();
         const int index = form->DataPanel().Controls().DSCombo->findText(attrs.Name());
         ASSERT_GE(index, 0);
-        form->DataPanel().Controls().DSCombo->setCurrentIndex(index);
-        Q_EMIT form->DataPanel().Controls().DSCombo->activated(index);
+        tabulix::test::chooseFromList(form->DataPanel().Controls().DSCombo, index);
     }
     // The names proposed for "select * from " and for the alias of `table`.
     void expectTablesAndColumns(const QString &table, const QStringList &tables, const QStringList &columns)
@@ -233,7 +231,7 @@ TEST_F(CompletionGui, CacheIsReadAgainAfterAnotherDatabaseAndHonoursTheTableSwit
     EXPECT_FALSE(form->Completion().TableNameCache().contains("invoices"));
     popup->Cancel();
     const int index = form->DataPanel().Controls().DSCombo->findText("Shop");
-    Q_EMIT form->DataPanel().Controls().DSCombo->activated(index);
+    tabulix::test::chooseFromList(form->DataPanel().Controls().DSCombo, index);
     EXPECT_TRUE(form->Completion().TableNameCacheDirty());
     type("", "select * from ");
     fire();

@@ -101,8 +101,7 @@ protected:
     {
         const int index = form.DataPanel().Controls().DSCombo->findText(name);
         ASSERT_GE(index, 0) << name.toStdString();
-        form.DataPanel().Controls().DSCombo->setCurrentIndex(index);
-        Q_EMIT form.DataPanel().Controls().DSCombo->activated(index);
+        tabulix::test::chooseFromList(form.DataPanel().Controls().DSCombo, index);
     }
     static void clickButton(TForm1 &form, const char *name)
     {
@@ -253,6 +252,10 @@ TEST_F(DataPanelGui, AnXmlFileWithoutConnectionStringCannotBeChosen)
     xml.SetParamValue(cprDatabase, home.path("feed.xml"));
     databases->Add(xml);
     form.DataPanel().UpdateMRUDBList();
+    form.resize(900, 600);
+    openRepository(form);
+    tabulix::test::showActive(&form);
+    form.SetDesignTab(TDesignTab::DataSource);
     choose(form, "Feed");
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "Capability not supported for this data type.");

@@ -58,11 +58,9 @@ QString sqlite(const QString &database, const QString &sql)
 void chooseTableFile(TForm1 &form, const QString &file, const QString &name)
 {
     whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
-        dialog->FileBtn->click();
-        dialog->FileCombo->setEditText(file);
-        dialog->PathEditChange(dialog->FileCombo);
-        dialog->CmbAlias->setEditText(name);
-        dialog->CmbAliasChange();
+        QTest::mouseClick(dialog->FileBtn, Qt::LeftButton, {}, QPoint(6, dialog->FileBtn->height() / 2));
+        typeInto(dialog->FileCombo, file);
+        typeInto(dialog->CmbAlias, name);
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     });
     QTest::mouseClick(form.DataPanel().Controls().DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"),
@@ -164,11 +162,9 @@ TEST_F(DialogCallersGui, TheDataSourceButtonRegistersAndSelectsWhatTheDialogRetu
 
     whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
         EXPECT_EQ(dialog->OKBtn->text(), "OK");
-        dialog->FileBtn->click();
-        dialog->FileCombo->setEditText(table);
-        dialog->PathEditChange(dialog->FileCombo);
-        dialog->CmbAlias->setEditText("Orders table");
-        dialog->CmbAliasChange();
+        QTest::mouseClick(dialog->FileBtn, Qt::LeftButton, {}, QPoint(6, dialog->FileBtn->height() / 2));
+        typeInto(dialog->FileCombo, table);
+        typeInto(dialog->CmbAlias, "Orders table");
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     });
     QTest::mouseClick(form.DataPanel().Controls().DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"),
@@ -313,8 +309,7 @@ TEST_F(DataSourceDialogGui, AConnectionStringWithADriverNotInstalledIsReportedOn
         // The driver box knows no such driver: the user picks the type.
         const int other = dialog->DrvCombo->findText("SQLite");
         ASSERT_GE(other, 0);
-        dialog->DrvCombo->setCurrentIndex(other);
-        Q_EMIT dialog->DrvCombo->activated(other);
+        chooseFromList(dialog->DrvCombo, other);
         ASSERT_TRUE(dialog->CheckConnectBtn->isEnabled()) << dialog->StatusBar1->currentMessage().toStdString();
         QTest::mouseClick(dialog->CheckConnectBtn, Qt::LeftButton);
         tested = true;
@@ -461,14 +456,11 @@ TEST_F(DataSourceDialogGui, AdoTextAndDbaseFoldersOpenTheirTablesInTheDataSheet)
             QWidget *button = dialog->GrpInterface->Buttons(ado);
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             QTest::mouseClick(dialog->FolderBtn, Qt::LeftButton, {}, QPoint(6, dialog->FolderBtn->height() / 2));
-            dialog->FolderCombo->setEditText(c.folder);
-            dialog->PathEditChange(dialog->FolderCombo);
+            typeInto(dialog->FolderCombo, c.folder);
             const int driver = dialog->DrvCombo->findText(c.driver);
             ASSERT_GE(driver, 0);
-            dialog->DrvCombo->setCurrentIndex(driver);
-            Q_EMIT dialog->DrvCombo->activated(driver);
-            dialog->CmbAlias->setEditText(c.source);
-            dialog->CmbAliasChange();
+            chooseFromList(dialog->DrvCombo, driver);
+            typeInto(dialog->CmbAlias, c.source);
             ASSERT_TRUE(dialog->OKBtn->isEnabled()) << dialog->StatusBar1->currentMessage().toStdString();
             chosen = true;
             QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);

@@ -443,7 +443,7 @@ TEST_F(PreviewPrintGui, ThePrintDialogPrintsEveryPageAsFormattedForThePaperItPri
         prompts.clear();
         QPointer<TPreviewPageImage> image = preview->Image1;
         answerPrintDialog(leg.from);
-        preview->NPrint->trigger();
+        print(*preview, TPrintCommand::Dialog);
         EXPECT_EQ(printerChangeQuestions(), 0);
         EXPECT_TRUE(image) << "not formatted again";
         EXPECT_EQ(report.PageCount(), before);
@@ -452,7 +452,7 @@ TEST_F(PreviewPrintGui, ThePrintDialogPrintsEveryPageAsFormattedForThePaperItPri
         // The other queue: asked once, formatted again for its paper.
         prompts.clear();
         answerPrintDialog(leg.to);
-        preview->NPrint->trigger();
+        print(*preview, TPrintCommand::Dialog);
         EXPECT_EQ(printerChangeQuestions(), 1);
         EXPECT_NE(report.PageCount(), before) << "formatted again for the other paper";
         checkJob(*preview, leg.to, leg.toPaper);
@@ -575,7 +575,7 @@ TEST_F(PreviewPrintGui, ThePrintAskedForOnTheCommandLineFollowsTheFormatting)
     ASSERT_TRUE(whileFormatted.startsWith("%PDF"));
     EXPECT_TRUE(state.Printed);
     EXPECT_FALSE(state.Print);
-    preview->NPrintQuick->trigger();
+    print(*preview, TPrintCommand::Quick);
     const QByteArray afterwards = printed(2);
     const auto undated = [](QByteArray pdf) {
         const qsizetype at = pdf.indexOf("/CreationDate (D:");
@@ -729,7 +729,7 @@ TEST_F(PreviewPrintGui, ExportsThroughTheOptionsDialogWriteWhatTheExportersWrite
         opened.clear();
         const QString file = dir.filePath(QString::fromLatin1(e.file));
         answerExportOptions(file, e.type == retPdf);
-        e.item->trigger();
+        chooseExport(*preview, e.item);
         ASSERT_TRUE(QFileInfo::exists(file));
         const QByteArray bytes = contents(file);
         EXPECT_TRUE(bytes.startsWith(e.magic));
@@ -791,7 +791,7 @@ protected:
         prompts.clear();
         const QString file = dir.filePath(QString::fromLatin1(name));
         answerExportOptions(file, false);
-        item->trigger();
+        chooseExport(preview, item);
         EXPECT_EQ(prompts.size(), 1);
         EXPECT_EQ(preview.PanelText(0), QString());
         return file;
@@ -854,7 +854,7 @@ TEST_F(PreviewPrintGui, APdfWithCharactersWithoutAGlyphSaysWhichOnce)
     auto preview = formattedPreview();
     const QString file = dir.filePath("glyphs.pdf");
     answerExportOptions(file, true);
-    preview->NPDF->trigger();
+    chooseExport(*preview, preview->NPDF);
     ASSERT_TRUE(QFileInfo::exists(file));
     ASSERT_EQ(prompts.size(), 1);
     const QString &message = prompts[0].Message;
@@ -998,7 +998,7 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
         stopPercent = 20;
         preview->StatusBar->installEventFilter(&counter);
         answerExportOptions(file, false);
-        run.item->trigger();
+        chooseExport(*preview, run.item);
         preview->StatusBar->removeEventFilter(&counter);
         if (narrow) {
             preview->resize(wide);
@@ -1032,7 +1032,7 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
     }
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(layoutsChecked, 2);
-    preview->NextBtn->Click();
+    clickButton(preview->NextBtn);
     EXPECT_EQ(preview->CurPage, shownPage + 1);
 }
 
@@ -1050,7 +1050,7 @@ TEST_F(PreviewPrintGui, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
         prompts.clear();
         const QString file = dir.filePath(QStringLiteral("missing/") + QString::fromLatin1(name));
         answerExportOptions(file, true);
-        (QString::fromLatin1(name).endsWith(u".pdf") ? preview->NPDF : preview->NText)->trigger();
+        chooseExport(*preview, QString::fromLatin1(name).endsWith(u".pdf") ? preview->NPDF : preview->NText);
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_TRUE(prompts[0].Message.startsWith(QStringLiteral("Cannot write the file.\nMessage:\n\n")))
             << prompts[0].Message.toStdString();
@@ -1119,7 +1119,7 @@ TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
         prompts.clear();
         const QString file = dir.filePath(QStringLiteral("opened-%1.pdf").arg(i));
         answerExportOptions(file, true);
-        preview->NPDF->trigger();
+        chooseExport(*preview, preview->NPDF);
         ASSERT_TRUE(QFileInfo::exists(file));
         ASSERT_GE(prompts.size(), 1);
         EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
@@ -1183,7 +1183,7 @@ TEST_F(PreviewPrintGui, AnOpenersFailureWaitsForTheMessageOnTheScreenAndHelpSays
     const QString first = dir.filePath("first.pdf");
     const QString second = dir.filePath("second.txt");
     answerExportOptions(first, true);
-    preview->NPDF->trigger();
+    chooseExport(*preview, preview->NPDF);
     // The user reads the second message for a second and a half.
     QTimer reader;
     reader.setInterval(100);
@@ -1201,7 +1201,7 @@ TEST_F(PreviewPrintGui, AnOpenersFailureWaitsForTheMessageOnTheScreenAndHelpSays
     });
     reader.start();
     answerExportOptions(second, false);
-    preview->NText->trigger();
+    chooseExport(*preview, preview->NText);
     [&] { QTRY_COMPARE_WITH_TIMEOUT(told.size(), 3, 10000); }();
     ASSERT_EQ(told.size(), 3);
     EXPECT_EQ(told[0].message, QStringLiteral("File %1 has been created.").arg(first));
@@ -1315,7 +1315,7 @@ TEST_F(PreviewPrintGui, OnlyAPaperChosenInThePrintDialogChangesThePaper)
         auto preview = formattedPreview();
         prompts.clear();
         answerPrintDialog(letterQueue);
-        preview->NPrint->trigger();
+        print(*preview, TPrintCommand::Dialog);
         EXPECT_EQ(printerChangeQuestions(), 0);
         EXPECT_EQ(GetPrinterPaperName(), QString::fromLatin1(paper.paper));
         const QString job = keep(printed(jobs++, letterQueue), "kept.pdf");
@@ -1349,7 +1349,7 @@ TEST_F(PreviewPrintGui, OnlyAPaperChosenInThePrintDialogChangesThePaper)
         QCoreApplication::processEvents();
         QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    preview->NPrint->trigger();
+    print(*preview, TPrintCommand::Dialog);
     EXPECT_EQ(printerChangeQuestions(), 1);
     EXPECT_EQ(GetPrinterPaperName(), "Letter");
     const QString job = keep(printed(jobs++, letterQueue), "letter.pdf");

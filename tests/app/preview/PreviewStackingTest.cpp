@@ -128,7 +128,7 @@ TEST_F(PreviewStackingX11Gui, TheSeparatePreviewCoversNeitherOtherProgramsNorIts
             }
     });
     watch.start();
-    preview.NPDF->trigger();
+    chooseExport(preview, preview.NPDF);
     EXPECT_TRUE(boxSeen);
     EXPECT_TRUE(boxInFront);
     EXPECT_EQ(boxText, QStringLiteral("File %1 has been created.").arg(file));

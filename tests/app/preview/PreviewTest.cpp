@@ -43,6 +43,18 @@
 using namespace tabulix;
 using namespace tabulix::test;
 
+namespace {
+
+// Chooses a zoom from the zoom button's drop-down, as the user does.
+void chooseZoom(TPreviewFrm &preview, int zoom)
+{
+    const QByteArray name = "NZoom" + QByteArray::number(zoom);
+    chooseFromDropDown(preview.SizeBtn, preview.SizePopup, namedPart<QAction>(preview, name.constData()));
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
 // --- rules of the window -------------------------------------------------------------------
 
 TEST(PreviewRules, ZoomStepsOfTheCommandsAndTheWheel)
@@ -151,9 +163,9 @@ TEST_F(PreviewGui, TheSeparateWindowShowsTheEnginesFirstPageAndItsCount)
     EXPECT_TRUE(preview.LastBtn->isEnabled());
     EXPECT_TRUE(preview.PrintBtn->isEnabled());
     EXPECT_TRUE(preview.SaveBtn->isEnabled());
-    // The context menu follows the buttons.
-    Q_EMIT preview.ScrollBox1->customContextMenuRequested(QPoint(10, 10));
-    EXPECT_TRUE(preview.PopupMenu->isVisible());
+    // The context menu, opened by a right click on the page, follows the buttons.
+    rightClick(preview.Image1, QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.PopupMenu->isVisible(); })) << "the context menu opens";
     EXPECT_FALSE(preview.NFirstPage->isEnabled());
     EXPECT_TRUE(preview.NNextPage->isEnabled());
     EXPECT_TRUE(preview.NLastPage->isEnabled());
@@ -161,11 +173,17 @@ TEST_F(PreviewGui, TheSeparateWindowShowsTheEnginesFirstPageAndItsCount)
     EXPECT_TRUE(preview.NPopupPrint->isEnabled());
     EXPECT_TRUE(preview.NZoom->isEnabled());
     EXPECT_TRUE(preview.NFind->isEnabled());
-    preview.PopupMenu->hide();
-    // The zoom button's drop-down is built anew from the Zoom items.
-    bool handled = false;
-    preview.SizeBtn->OnPopup(preview.SizeBtn, handled);
-    preview.SizeBtn->OnPopup(preview.SizeBtn, handled);
+    QTest::keyClick(preview.PopupMenu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.PopupMenu->isVisible(); }));
+    // The zoom button's drop-down is built anew from the Zoom items each
+    // time it opens.
+    for (int opening = 0; opening < 2; ++opening) {
+        QTest::mouseClick(preview.SizeBtn, Qt::LeftButton, {},
+                          QPoint(preview.SizeBtn->width() - 4, preview.SizeBtn->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.SizePopup->isVisible(); })) << "the drop-down opens";
+        QTest::keyClick(preview.SizePopup, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.SizePopup->isVisible(); }));
+    }
     EXPECT_EQ(preview.SizePopup->actions(), preview.NZoom->actions());
     EXPECT_EQ(preview.SizePopup->actions().size(), 9);
 
@@ -182,16 +200,16 @@ TEST_F(PreviewGui, TheSeparateWindowShowsTheEnginesFirstPageAndItsCount)
         keepArtefact(preview.screen()->grabWindow(0).toImage(), "app/preview", "separate-screen");
     }
 
-    preview.MoveToPage(TPageMove::Next);
+    clickButton(preview.NextBtn);
     EXPECT_EQ(preview.CurPage, 2);
     EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[2]), 0);
     EXPECT_EQ(preview.PanelText(2), QStringLiteral("Page 2 of %1").arg(enginePages));
     EXPECT_TRUE(preview.FirstBtn->isEnabled());
-    preview.MoveToPage(TPageMove::Last);
+    clickButton(preview.LastBtn);
     EXPECT_EQ(preview.CurPage, enginePages);
     EXPECT_FALSE(preview.NextBtn->isEnabled());
     EXPECT_FALSE(preview.LastBtn->isEnabled());
-    preview.MoveToPage(TPageMove::First);
+    clickButton(preview.FirstBtn);
     EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[1]), 0);
 
     // Closing ends the report's preview state.
@@ -277,7 +295,7 @@ TEST_F(PreviewGui, ZoomedTextsKeepTheirFirstLetterWhole)
 
     for (const int zoom : {50, 75, 25}) {
         SCOPED_TRACE(zoom);
-        preview.Zoom(zoom);
+        chooseZoom(preview, zoom);
         const QImage page = preview.Image1->Image().Picture();
         const QImage shown = preview.Image2->Image().Picture().convertToFormat(QImage::Format_RGB32);
         // The same words drawn on the same scaling without any clipping.
@@ -324,7 +342,7 @@ TEST_F(PreviewGui, ZoomCommandsKeysAndTheWheel)
     QTRY_VERIFY(!preview.Formatting);
     const QSize page = preview.Image1->Image().Picture().size();
 
-    preview.Zoom(10);
+    chooseZoom(preview, 10);
     EXPECT_FALSE(preview.Image1->isVisible());
     ASSERT_TRUE(preview.Image2);
     EXPECT_TRUE(preview.Image2->isVisible());
@@ -341,7 +359,7 @@ TEST_F(PreviewGui, ZoomCommandsKeysAndTheWheel)
               (small.width() - 8) * (small.height() - 8));
     keepArtefact(grabImage(&preview), "app/preview", "zoom25");
 
-    preview.Zoom(125);
+    chooseZoom(preview, 125);
     EXPECT_FALSE(preview.NZoomIn->isEnabled());
     QTest::keyClick(&preview, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(preview.ZoomFactor, 100);
@@ -377,11 +395,15 @@ TEST_F(PreviewGui, ZoomCommandsKeysAndTheWheel)
     bar->setValue(0);
     wheel(-120, Qt::NoModifier);
     EXPECT_EQ(bar->value(), std::min(bar->maximum(), 6 * bar->singleStep()));
-    QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_End);
+    // The keys reach the window through whatever holds its focus (after the
+    // zoom button's drop-down, that button).
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && preview.isAncestorOf(focus));
+    QTest::keyClick(focus, Qt::Key_End);
     EXPECT_EQ(bar->value(), bar->maximum());
-    QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_PageUp);
+    QTest::keyClick(focus, Qt::Key_PageUp);
     EXPECT_EQ(bar->value(), std::max(0, bar->maximum() - 28 * bar->singleStep()));
-    QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_Home);
+    QTest::keyClick(focus, Qt::Key_Home);
     EXPECT_EQ(bar->value(), 0);
 }
 
@@ -393,7 +415,8 @@ TEST_F(PreviewGui, LastWhileFormattingAndEscStoppingIt)
     const auto inner = report.OnAfterFormatPage;
     report.OnAfterFormatPage = [&](QObject *sender, qint32 count, bool &abort) {
         if (count == 2 || count == 7) {
-            preview.MoveToPage(TPageMove::Last);
+            // A click on a button still disabled does nothing, as for the user.
+            QTest::mouseClick(preview.LastBtn, Qt::LeftButton, {}, preview.LastBtn->rect().center());
             lastAt << preview.CurPage;
         }
         if (count == 7) {
@@ -522,7 +545,7 @@ TEST_F(PreviewGui, FindHighlightsOnThePageAndAMissRemovesIt)
     EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[1]), 0);
 
     // At 50 % the highlight goes onto the small page.
-    preview.Zoom(50);
+    chooseZoom(preview, 50);
     const QImage before = preview.Image2->Image().Picture().copy();
     find->SetFindText("name 7");
     clickButton(find->FindNextBtn);
@@ -650,7 +673,7 @@ TEST_F(PreviewGui, LinksOpenAtFullSizeOnlyAndOnlyForTheWeb)
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/web")});
 
     // At 75 % nothing opens, wherever the click lands.
-    preview.Zoom(75);
+    chooseZoom(preview, 75);
     opened.clear();
     for (const QPoint at : {web.center(), web.center() * 3 / 4 + QPoint(6, 6)})
         QTest::mouseClick(preview.Image2, Qt::LeftButton, {}, at);
@@ -674,8 +697,9 @@ TEST_F(PreviewGui, CopyEdgeInfoAndCaption)
     report.PageOptions()->osx = 20;
     report.PageOptions()->osy = 30;
     const QImage plain = preview.Image1->Image().Picture().copy();
+    // The button is offered once a printer is installed.
     preview.EdgeBtn->setEnabled(true);
-    preview.ToggleEdge();
+    clickButton(preview.EdgeBtn);
     EXPECT_TRUE(preview.ShowEdge);
     const QImage &framed = preview.Image1->Image().Picture();
     EXPECT_NE(framed.pixel(21, 30), plain.pixel(21, 30));
@@ -684,13 +708,13 @@ TEST_F(PreviewGui, CopyEdgeInfoAndCaption)
     EXPECT_GT(differingPixels(framed, plain), framed.width());
     keepArtefact(framed, "app/preview", "edge");
     // A page change draws it again.
-    preview.MoveToPage(TPageMove::Next);
-    preview.MoveToPage(TPageMove::First);
+    clickButton(preview.NextBtn);
+    clickButton(preview.FirstBtn);
     EXPECT_NE(preview.Image1->Image().Picture().pixel(21, 30), plain.pixel(21, 30));
-    preview.ToggleEdge();
+    clickButton(preview.EdgeBtn);
     EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), plain), 0);
 
-    preview.ShowReportInfo();
+    clickButton(preview.InfoBtn);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message,
               "Report Properties:\n\nDescription: Rows  |  all of them\n\nReport version: "
@@ -700,7 +724,7 @@ TEST_F(PreviewGui, CopyEdgeInfoAndCaption)
     EXPECT_EQ(prompts[0].Buttons, MB_OK);
 
     // The report builder closes the separate window with OK.
-    preview.EditReport();
+    clickButton(preview.RepBuilderBtn);
     EXPECT_EQ(preview.result(), QDialog::Accepted);
     EXPECT_FALSE(preview.isVisible());
 }
@@ -789,6 +813,8 @@ TEST_F(PreviewGui, CommandLineStartValuesReachTheFirstFormattingOnly)
 TEST_F(PreviewGui, TheDataClosesAfterFormattingOnlyWhenTheSettingsSaySo)
 {
     QWidget panel;
+    panel.resize(700, 500);
+    showActive(&panel);
     for (const bool close : {false, true}) {
         SCOPED_TRACE(close);
         MainSettings().CloseDatasetAfterFormatting = close;
@@ -800,7 +826,7 @@ TEST_F(PreviewGui, TheDataClosesAfterFormattingOnlyWhenTheSettingsSaySo)
         EXPECT_EQ(host.DataCloseRequests, asked + (close ? 1 : 0));
         EXPECT_EQ(report.DataOptions()->IsDatasetActive(), !close);
         // The pages stay to be browsed.
-        preview->MoveToPage(TPageMove::Last);
+        clickButton(preview->LastBtn);
         EXPECT_EQ(preview->CurPage, report.PageCount());
         EXPECT_GT(preview->CurPage, 10);
         preview.reset();

@@ -11,9 +11,12 @@
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/app/preview/PreviewTestHost.h"
 #include "tests/app/services/AppTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/ServerClients.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
 
+#include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzLabel.h"
@@ -166,8 +169,15 @@ inline void answerExportOptions(const QString &fileName, bool openFile)
         }
         dialog->FileEdit->setCurrentText(fileName);
         dialog->chkOpenFile->setChecked(openFile);
-        dialog->OKBtnClick();
+        clickButton(dialog->OKBtn);
     });
+}
+
+// Exports as the user does: the file type chosen from the Save button's
+// drop-down menu.
+inline void chooseExport(TPreviewFrm &preview, QAction *item)
+{
+    chooseFromDropDown(preview.SaveBtn, preview.FileTypePopup, item);
 }
 
 // Picks the queue in the platform's print dialog and clicks OK.

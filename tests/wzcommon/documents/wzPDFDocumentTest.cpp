@@ -2,6 +2,7 @@
 // writes.
 
 #include "wzcommon/documents/wzPDFDocument.h"
+#include "wzcommon/documents/wzPdfFonts.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "tests/wzcommon/documents/PdfTestSupport.h"
@@ -9,6 +10,9 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMap>
+#include <QPair>
+#include <QRawFont>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -46,6 +50,16 @@ TextBoxRun textBox(const QString &text, TRectF r, TAlignment align = taLeftJusti
     const int contents = pdf.doc->Pages().constFirst().Contents;
     const QByteArray bytes = pdf.finish();
     return {contentLines(bytes, contents), remaining, r};
+}
+
+// Opens the first page of a Unicode-mode document with the font added;
+// the font's internal name.
+QString openUnicodePage(MemoryPdf &pdf, const QString &family)
+{
+    const QString f = pdf.doc->CheckAddFont(family, false, false);
+    pdf.header(false, true);
+    pdf.doc->WritePageHeader();
+    return f;
 }
 
 QStringList drawnTexts(const QStringList &lines)
@@ -679,9 +693,7 @@ TEST(wzPDFDocumentTest, TextBoxMeasuringModeWritesNothing)
 TEST(wzPDFDocumentTest, UnicodeGlyphsAndCharacterMaps)
 {
     MemoryPdf pdf;
-    const QString f = pdf.doc->CheckAddFont(QStringLiteral("Courier New"), false, false);
-    pdf.header(false, true);
-    pdf.doc->WritePageHeader();
+    const QString f = openUnicodePage(pdf, QStringLiteral("Courier New"));
     // 96 Cyrillic and 25 Greek letters.
     QString text;
     for (int i = 0; i < 96; ++i)
@@ -728,9 +740,7 @@ TEST(wzPDFDocumentTest, UnicodeGlyphsAndCharacterMaps)
 TEST(wzPDFDocumentTest, FallbackFaceForMissingCharacters)
 {
     MemoryPdf pdf;
-    const QString f = pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
-    pdf.header(false, true);
-    pdf.doc->WritePageHeader();
+    const QString f = openUnicodePage(pdf, QStringLiteral("Arial"));
     TStringArray remaining;
     TRectF r{0, 500, 5000, 0};
     pdf.doc->WriteTextBox(QStringLiteral("a\u0628b") + QString::fromUcs4(U"\U0001F600"), false, f, 10, clBlack,
@@ -743,4 +753,185 @@ TEST(wzPDFDocumentTest, FallbackFaceForMissingCharacters)
     EXPECT_TRUE(pdfObject(out, 7).contains("/F0 4 0 R /F0x1 8 0 R")) << pdfObject(out, 7).toStdString();
     const QByteArray whole = out;
     EXPECT_TRUE(whole.contains("> <D83DDE00>\r\n")) << "the face maps to its surrogate pair";
+}
+
+
+namespace {
+
+// What a Unicode document drew, read back from its bytes: per glyph the
+// face (by the PostScript name after the subset tag) and the glyph number,
+// and per face the widths and texts it lists for its glyphs.
+struct DrawnGlyphs {
+    QList<QPair<QByteArray, uint>> glyphs;
+    QMap<QByteArray, QMap<uint, int>> widths;
+    QMap<QByteArray, QMap<uint, QString>> texts;
+};
+
+QByteArray afterSubsetTag(const QByteArray &chunk, const QByteArray &key)
+{
+    const qsizetype at = chunk.indexOf(key);
+    if (at < 0)
+        return {};
+    const qsizetype from = chunk.indexOf('+', at) + 1;
+    return chunk.mid(from, chunk.indexOf(key == "/CMapName /" ? ' ' : '\r', from) - from);
+}
+
+DrawnGlyphs drawnGlyphs(const QByteArray &pdf, int contentsObject)
+{
+    DrawnGlyphs drawn;
+    QMap<QByteArray, QByteArray> faceOfResource;
+    QList<QByteArray> objects;
+    for (qsizetype from = 0, end; (end = pdf.indexOf("endobj", from)) >= 0; from = end + 6)
+        objects.append(pdf.mid(from, end - from));
+    for (const QByteArray &chunk : std::as_const(objects)) {
+        if (chunk.contains("/Subtype /CIDFontType2")) {
+            const QByteArray face = afterSubsetTag(chunk, "/BaseFont /");
+            const QByteArray list = chunk.mid(chunk.indexOf("/W [") + 4);
+            static const QRegularExpression entry(QStringLiteral("(\\d+) \\[(\\d+)\\]"));
+            for (auto m = entry.globalMatch(QString::fromLatin1(list.left(list.indexOf("\r\n")))); m.hasNext();) {
+                const auto match = m.next();
+                drawn.widths[face][match.captured(1).toUInt()] = match.captured(2).toInt();
+            }
+        } else if (chunk.contains("begincmap")) {
+            const QByteArray face = afterSubsetTag(chunk, "/CMapName /");
+            static const QRegularExpression entry(QStringLiteral("<([0-9A-F]{4})> <([0-9A-F]+)>\r\n"));
+            for (auto m = entry.globalMatch(QString::fromLatin1(chunk)); m.hasNext();) {
+                const auto match = m.next();
+                QString text;
+                for (qsizetype i = 0; i + 4 <= match.captured(2).size(); i += 4)
+                    text += QChar(char16_t(match.captured(2).mid(i, 4).toUShort(nullptr, 16)));
+                drawn.texts[face][match.captured(1).toUInt(nullptr, 16)] = text;
+            }
+        } else if (chunk.contains("/Subtype /Type0")) {
+            // "n 0 obj" starts the chunk's last line before the dictionary.
+            static const QRegularExpression number(QStringLiteral("(\\d+) 0 obj"));
+            const auto match = number.match(QString::fromLatin1(chunk));
+            faceOfResource[match.captured(1).toLatin1()] = afterSubsetTag(chunk, "/BaseFont /");
+        }
+    }
+    // The page's resources name each font's object.
+    QMap<QByteArray, QByteArray> faceOfName;
+    static const QRegularExpression resource(QStringLiteral("/(F\\w+) (\\d+) 0 R"));
+    for (auto m = resource.globalMatch(QString::fromLatin1(pdf)); m.hasNext();) {
+        const auto match = m.next();
+        faceOfName[match.captured(1).toLatin1()] = faceOfResource.value(match.captured(2).toLatin1());
+    }
+    QByteArray face;
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-F]*)>"));
+    for (const QString &line : contentLines(pdf, contentsObject)) {
+        if (line.endsWith(u" Tf"))
+            face = faceOfName.value(line.section(u' ', 0, 0).mid(1).toLatin1());
+        if (!line.endsWith(u" TJ"))
+            continue;
+        for (auto m = hex.globalMatch(line); m.hasNext();) {
+            const QString digits = m.next().captured(1);
+            for (qsizetype i = 0; i + 4 <= digits.size(); i += 4)
+                drawn.glyphs.append({face, digits.mid(i, 4).toUInt(nullptr, 16)});
+        }
+    }
+    return drawn;
+}
+
+QRawFont designFont(const QString &family)
+{
+    QFont f(family);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    QRawFont raw = QRawFont::fromFont(f);
+    // At a pixel size of the em's units the advances are in font units.
+    raw.setPixelSize(raw.unitsPerEm());
+    return raw;
+}
+
+} // namespace
+
+// A line of the Unicode mode names each character's glyph in the face that
+// has it (the chosen one, else the fallback), lists the glyph's width in
+// thousandths of the em and maps it back to the character, whether the
+// line is plain Latin text or mixes scripts and faces; checked against the
+// font files' own character maps and advances.
+TEST(wzPDFDocumentTest, GlyphLinesNameTheFacesGlyphsWidthsAndTexts)
+{
+    const QRawFont primary = designFont(QStringLiteral("Liberation Sans"));
+    const QRawFont fallback = designFont(QStringLiteral("DejaVu Sans"));
+    const QString chessKing = QStringLiteral("\u2654");
+    ASSERT_FALSE(primary.supportsCharacter(chessKing.at(0)));
+    ASSERT_TRUE(fallback.supportsCharacter(chessKing.at(0)));
+    const QString cases[] = {
+        QStringLiteral("AVATAR To, Wavy. LT"),                               // kerning pairs
+        QStringLiteral("-1,234.50 (7)"),                                     // no letter
+        QStringLiteral("\u00C6r\u00F8 caf\u00E9 \u00BF\u00A1 \u00AB\u00BB"), // the second Latin block
+        QStringLiteral("Tv \u0416\u0438\u0437\u043D\u044C \u03B1\u03B2 ") + chessKing + QStringLiteral(" AV x"),
+    };
+    for (const QString &text : cases) {
+        SCOPED_TRACE(text.toStdString());
+        MemoryPdf pdf;
+        const QString f = openUnicodePage(pdf, QStringLiteral("Arial"));
+        TStringArray remaining;
+        TRectF r{0, 500, 5000, 0};
+        // Right-aligned: the line is measured before it is drawn.
+        pdf.doc->WriteTextBox(text, false, f, 10, clBlack, taRightJustify, tlTop, false, false, {}, r, remaining);
+        const int contents = pdf.doc->Pages().constFirst().Contents;
+        const DrawnGlyphs drawn = drawnGlyphs(pdf.finish(), contents);
+        ASSERT_EQ(drawn.glyphs.size(), text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QRawFont &raw = primary.supportsCharacter(text.at(i)) ? primary : fallback;
+            const QByteArray face = &raw == &primary ? "LiberationSans" : "DejaVuSans";
+            const QList<quint32> gids = raw.glyphIndexesForString(text.mid(i, 1));
+            ASSERT_EQ(gids.size(), 1);
+            EXPECT_EQ(drawn.glyphs.at(i), qMakePair(face, uint(gids.first()))) << "character " << i;
+            const qreal advance = raw.advancesForGlyphIndexes(gids, QRawFont::UseDesignMetrics).first().x();
+            EXPECT_EQ(drawn.widths.value(face).value(gids.first(), -1), std::lround(advance * 1000 / raw.unitsPerEm()))
+                << "character " << i;
+            EXPECT_EQ(drawn.texts.value(face).value(gids.first()), text.mid(i, 1)) << "character " << i;
+        }
+    }
+}
+
+// Plain lines take a shortcut past the shaper where the face allows it;
+// the glyphs, their adjustments (kerning), the widths and the texts the
+// glyphs are used with stay what the shaper gives, in each face the
+// writer picks and in each style.
+TEST(wzPDFDocumentTest, PlainLinesKeepWhatTheShaperGives)
+{
+    const QStringList plain = {
+        QStringLiteral("AVATAR Tower, WAVE. Type 'Yo' LT AWAY Tr. Te Vo Wa y. r, f. P. F. L' T- Ty"),
+        QStringLiteral("1234.56"),
+        QStringLiteral("-1,234.50 (7) 11 \"quoted\" 'x' 7/8 ..."),
+        QStringLiteral("\u00C6r\u00F8sk\u00F8bing caf\u00E9 na\u00EFve \u00FF \u00BF\u00A1 \u00AB\u00BB \u00D7\u00F7 "
+                       "\u00C5V \u00DDo \u00A0nbsp"),
+        QStringLiteral("   AV   "),
+        QStringLiteral("~!@#$%^&*()_+{}|:<>?`-=[]\\;',./"),
+        QStringLiteral("r.r,y.y,v.v,w.w,F.P.T.V.W.Y. ffi fl office"),
+    };
+    // Lines the shaper draws: a soft hyphen, a tab, other scripts.
+    const QStringList shaped = {QStringLiteral("soft\u00ADhyphen"), QStringLiteral("tab\tAV"),
+                                QStringLiteral("Mixed \u0416\u0438\u0437\u043D\u044C AV")};
+    const QStringList families = {QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
+                                  QStringLiteral("Liberation Mono")};
+    for (const QString &family : families) {
+        for (int style = 0; style < 4; ++style) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(family).arg(style).toStdString());
+            TwzPdfFontSet quick(family, style & 1, style & 2);
+            TwzPdfFontSet full(family, style & 1, style & 2);
+            full.SetPlainShortcut(false);
+            std::vector<uint> glyphs;
+            std::vector<int> advances;
+            for (const QString &line : plain + shaped) {
+                SCOPED_TRACE(line.toStdString());
+                EXPECT_EQ(quick.Faces().first()->ShapePlain(line, glyphs, advances), plain.contains(line));
+                EXPECT_EQ(quick.Measure(line, 10), full.Measure(line, 10));
+                const QList<TPdfGlyphRun> a = quick.Shape(line), b = full.Shape(line);
+                ASSERT_EQ(a.size(), b.size());
+                for (qsizetype r = 0; r < a.size(); ++r) {
+                    EXPECT_EQ(a.at(r).Face, b.at(r).Face);
+                    EXPECT_EQ(a.at(r).Glyphs, b.at(r).Glyphs);
+                    EXPECT_EQ(a.at(r).Adjust, b.at(r).Adjust);
+                    EXPECT_EQ(a.at(r).Width, b.at(r).Width);
+                }
+            }
+            EXPECT_EQ(quick.Faces().first()->UsedGlyphs(), full.Faces().first()->UsedGlyphs());
+            for (const auto &[gid, text] : full.Faces().first()->UsedGlyphs().asKeyValueRange())
+                EXPECT_EQ(quick.Faces().first()->GlyphWidth(gid), full.Faces().first()->GlyphWidth(gid));
+        }
+    }
 }
