@@ -169,9 +169,10 @@ void BM_PipelinedPrintAgainstPipelinedExport(benchmark::State &state)
             (print ? printTimes : exportTimes).push_back(seconds);
             double &sidePeak = print ? printMiB : exportMiB;
             sidePeak = std::max(sidePeak, peakMiB);
-            times << QStringLiteral("%1 %2 s")
+            times << QStringLiteral("%1 %2 s (peak %3 MiB)")
                          .arg(print ? QStringLiteral("print") : QStringLiteral("export"))
-                         .arg(seconds, 0, 'f', 2);
+                         .arg(seconds, 0, 'f', 2)
+                         .arg(peakMiB, 0, 'f', 0);
             state.PauseTiming();
             // Formatting while writing gives the pages of formatting first.
             if (!gFormattedPages.count(rows)) {
