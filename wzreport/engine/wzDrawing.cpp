@@ -73,7 +73,11 @@ bool TWZPageRecordReader::ReadBool()
 QString TWZPageRecordReader::ReadText()
 {
     const qint32 count = ReadInt32();
-    need(qint64(count) * (m_major < 3 ? 1 : 2));
+    const qint64 bytes = qint64(count) * (m_major < 3 ? 1 : 2);
+    // Checked first: a damaged count never makes room for what it claims.
+    need(bytes);
+    if (const char *held = take(bytes))
+        return StreamTextFromBytes(held, m_major, count);
     return ReadStreamText(m_stream, m_major, count);
 }
 

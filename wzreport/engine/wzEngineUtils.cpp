@@ -168,13 +168,18 @@ QString ReadStreamText(QIODevice &Stream, int MajorVersion, qint32 Count)
     const qint64 size = MajorVersion < 3 ? qint64(Count) : qint64(Count) * 2;
     if (Count < 0 || (!Stream.isSequential() && size > Stream.bytesAvailable()))
         throw EReadError(QStringLiteral("Stream read error"));
-    TBinaryReader reader(Stream);
+    const QByteArray bytes = TBinaryReader(Stream).ReadBytes(size);
+    return StreamTextFromBytes(bytes.constData(), MajorVersion, Count);
+}
+
+QString StreamTextFromBytes(const char *Bytes, int MajorVersion, qint32 Count)
+{
     if (MajorVersion < 3)
-        return TEncoding::ANSI()->GetString(reader.ReadBytes(Count));
-    const QByteArray bytes = reader.ReadBytes(qint64(Count) * 2);
+        return TEncoding::ANSI()->GetString(QByteArray(Bytes, Count));
     QString text(Count, Qt::Uninitialized);
+    QChar *units = text.data();
     for (qint32 i = 0; i < Count; ++i)
-        text[i] = QChar(char16_t(quint8(bytes[2 * i]) | (quint8(bytes[2 * i + 1]) << 8)));
+        units[i] = QChar(char16_t(quint8(Bytes[2 * i]) | (quint8(Bytes[2 * i + 1]) << 8)));
     return text;
 }
 

@@ -116,6 +116,8 @@ void WriteStreamText(QIODevice &Stream, const QString &Text);
 // Count characters: bytes in the ANSI code page before major version 3,
 // UTF-16 code units from then on.
 QString ReadStreamText(QIODevice &Stream, int MajorVersion, qint32 Count);
+// The same text from its bytes in memory (Count characters as above).
+QString StreamTextFromBytes(const char *Bytes, int MajorVersion, qint32 Count);
 
 // --- colours ----------------------------------------------------------------
 

@@ -69,7 +69,7 @@ constexpr qsizetype tailLimit = 1 << 20;
 TwzPageStream::TwzPageStream(QFile &File) : FFile(File)
 {
     FTailStart = FFile.size();
-    FTail.reserve(size_t(tailLimit));
+    FTail.resize(size_t(tailLimit));
     QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
@@ -86,16 +86,15 @@ bool TwzPageStream::fileAt(qint64 position)
 
 void TwzPageStream::Flush()
 {
-    if (!FTail.empty()) {
-        const qint64 length = qint64(FTail.size());
-        if (!fileAt(FTailStart) || FFile.write(FTail.data(), length) != length)
+    if (FTailSize > 0) {
+        if (!fileAt(FTailStart) || FFile.write(FTail.data(), FTailSize) != FTailSize)
             throw EWriteError(QStringLiteral("Cannot write the page file. %1").arg(FFile.errorString()));
-        FTailStart += length;
-        FTail.clear();
+        FTailStart += FTailSize;
+        FTailSize = 0;
         // One large picture does not keep its room for the rest of the run.
-        if (FTail.capacity() > size_t(2 * tailLimit)) {
+        if (FTail.size() > size_t(2 * tailLimit)) {
+            FTail.resize(size_t(tailLimit));
             FTail.shrink_to_fit();
-            FTail.reserve(size_t(tailLimit));
         }
     }
     // Past the file's own buffer, where other readers of the file see it.
@@ -120,7 +119,7 @@ qint64 TwzPageStream::readData(char *data, qint64 maxSize)
             return done;
     }
     const qint64 offset = position - FTailStart;
-    const qint64 fromTail = std::min<qint64>(maxSize - done, qint64(FTail.size()) - offset);
+    const qint64 fromTail = std::min(maxSize - done, FTailSize - offset);
     if (fromTail > 0) {
         std::memcpy(data + done, FTail.data() + offset, size_t(fromTail));
         done += fromTail;
@@ -146,16 +145,15 @@ qint64 TwzPageStream::writeData(const char *data, qint64 maxSize)
     const qint64 rest = maxSize - done;
     if (rest > 0) {
         const qint64 offset = position - FTailStart;
-        const qint64 held = qint64(FTail.size());
-        if (offset > held)
-            FTail.resize(size_t(offset), '\0');
-        const qint64 overlap = std::min<qint64>(rest, qint64(FTail.size()) - offset);
-        if (overlap > 0)
-            std::memcpy(FTail.data() + offset, data + done, size_t(overlap));
-        if (rest > overlap)
-            FTail.insert(FTail.end(), data + done + overlap, data + maxSize);
+        if (offset + rest > qint64(FTail.size()))
+            FTail.resize(size_t(offset + rest));
+        // A write past the end leaves zeros before it.
+        if (offset > FTailSize)
+            std::memset(FTail.data() + FTailSize, 0, size_t(offset - FTailSize));
+        std::memcpy(FTail.data() + offset, data + done, size_t(rest));
+        FTailSize = std::max(FTailSize, offset + rest);
     }
-    if (qint64(FTail.size()) >= tailLimit && position + rest == size()) {
+    if (FTailSize >= tailLimit && position + rest == size()) {
         try {
             Flush();
         } catch (const Exception &e) {

@@ -48,7 +48,7 @@ public:
     ~TwzPageStream() override;
 
     bool isSequential() const override { return false; }
-    qint64 size() const override { return FTailStart + qint64(FTail.size()); }
+    qint64 size() const override { return FTailStart + FTailSize; }
     // Writes what is held in memory to the file.
     void Flush();
 
@@ -60,9 +60,11 @@ private:
     bool fileAt(qint64 position);
     QFile &FFile;
     qint64 FTailStart = 0;
-    // Kept at its capacity from one piece to the next: most writes are a
-    // few bytes at the end.
+    // The bytes past the file: the first FTailSize of FTail, which keeps
+    // its room from one piece to the next, since most writes are a few
+    // bytes at the end.
     std::vector<char> FTail;
+    qint64 FTailSize = 0;
 };
 
 // Creates the page file, failing when a file of that name exists, readable

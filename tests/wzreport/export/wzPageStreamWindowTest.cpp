@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 
+#include <limits>
 #include <variant>
 #include <vector>
 
@@ -166,24 +167,26 @@ TEST(PageStreamWindowRecords, CutOrDamagedRecordFailsWithTheReportError)
     const qint64 w = TwzPageStreamWindow::WindowSize;
     struct Case {
         const char *what;
-        qint64 size; // bytes of the stream
-        qint64 at;   // where the field starts
-        bool text;   // a text whose count claims more than is there
+        qint64 size;  // bytes of the stream
+        qint64 at;    // where the field starts
+        qint32 count; // a text whose count claims more than is there, or none
     };
     const Case cases[] = {
-        {"a number cut by the end", 100, 98, false},
-        {"a number cut by the end beyond the first window", w + 10, w + 8, false},
-        {"a number cut where a window would end", w + 1, w - 2, false},
-        {"a text longer than what is left", 100, 50, true},
-        {"a text longer than what is left, across windows", 2 * w, w - 2, true},
+        {"a number cut by the end", 100, 98, 0},
+        {"a number cut by the end beyond the first window", w + 10, w + 8, 0},
+        {"a number cut where a window would end", w + 1, w - 2, 0},
+        {"a text longer than what is left", 100, 50, 100},
+        {"a text longer than what is left, across windows", 2 * w, w - 2, qint32(w)},
+        {"a text of the largest count", 100, 50, std::numeric_limits<qint32>::max()},
+        {"a text of a negative count", 100, 50, -2},
     };
     for (const Case &c : cases) {
         QByteArray bytes(c.size, '\x01');
-        if (c.text) {
+        if (c.count != 0) {
             QBuffer out(&bytes);
             out.open(QIODevice::ReadWrite);
             out.seek(c.at);
-            TBinaryWriter(out).WriteInt32(qint32(c.size));
+            TBinaryWriter(out).WriteInt32(c.count);
         }
         QBuffer source(&bytes);
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -194,7 +197,7 @@ TEST(PageStreamWindowRecords, CutOrDamagedRecordFailsWithTheReportError)
         EXPECT_TRUE(in.ReadBool()) << c.what;
         ASSERT_TRUE(window.seek(c.at));
         try {
-            if (c.text)
+            if (c.count != 0)
                 in.ReadText();
             else
                 in.ReadInt32();
