@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Font.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -174,6 +175,14 @@ void clickButton(QWidget *button)
     ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is in sight";
     ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString() << " is enabled";
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+void clickIndicator(QAbstractButton *button)
+{
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is in sight";
+    ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString() << " is enabled";
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
 void chooseFromDropDown(QWidget *button, QMenu *menu, QAction *item)

@@ -17,6 +17,7 @@
 
 #include <stdexcept>
 
+class QAbstractButton;
 class QAction;
 class QComboBox;
 class QMainWindow;
@@ -75,6 +76,10 @@ void clickMenuItem(QMainWindow &window, QAction *command);
 // Clicks a button of a window as the user does: on its middle, and only when
 // it is in sight and enabled (a hidden or disabled button fails the test).
 void clickButton(QWidget *button);
+
+// Clicks a check box or radio button on its indicator, as the user does;
+// a hidden or disabled one fails the test.
+void clickIndicator(QAbstractButton *button);
 
 // Chooses an item of a button's drop-down menu as the user does: a click on
 // the button's arrow part at its right end opens the menu, then the item is

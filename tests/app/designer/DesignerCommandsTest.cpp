@@ -440,12 +440,16 @@ TEST_F(CommandsGui, ContextMenuOpensTheFontAndTheTextOrExpressionEditors)
 
     // A shape has neither; two labels have no font item.
     select({shape});
-    frm->EditCommands().TemplatePopupPopup();
+    QMenu *menu = rightClickObject(shape);
     EXPECT_FALSE(popupItem("NProperty")->isVisible());
     EXPECT_FALSE(popupItem("NFont")->isVisible());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
     select({heads[0], heads[1]});
-    frm->EditCommands().TemplatePopupPopup();
+    rightClickObject(heads[1]);
+    ASSERT_EQ(surface()->SelectedObjects().size(), 2) << "a right click keeps the selection";
     EXPECT_FALSE(popupItem("NFont")->isVisible());
+    QTest::keyClick(menu, Qt::Key_Escape);
 }
 
 } // namespace

@@ -696,8 +696,7 @@ TEST_F(OpenFrmGui, ConfirmingReturnsTheAttributesAndRemembersTheInterface)
 TEST_F(OpenFrmGui, ConvertersOfferConnectionStrings)
 {
     auto form = open(grwADO);
-    form->PathEdit->setCurrentIndex(form->PathEdit->findText("Sales"));
-    form->PathEditChange(form->PathEdit);
+    chooseFromList(form->PathEdit, form->PathEdit->findText("Sales"));
     ASSERT_TRUE(form->AliasMakeConStrBtn->isEnabled());
     QTest::mouseClick(form->AliasMakeConStrBtn, Qt::LeftButton);
     ASSERT_EQ(form->ConStringCombo->count(), 4);

@@ -86,10 +86,10 @@ TEST_F(ParamFrmGui, TypeBoxSelectsTheParametersType)
         TFieldType type;
         QString shown;
     } cases[] = {
-        {ftString, "String"},     {ftWideString, "String"}, {ftSmallint, "SmallInt"}, {ftInteger, "Integer"},
-        {ftWord, "Word"},         {ftBoolean, "Boolean"},   {ftFloat, "Float"},       {ftCurrency, "Currency"},
-        {ftDate, "Date"},         {ftTime, "Time"},         {ftDateTime, "DateTime"}, {ftTimeStamp, "DateTime"},
-        {ftBlob, ""},             {ftUnknown, ""},
+        {ftString, "String"}, {ftWideString, "String"}, {ftSmallint, "SmallInt"}, {ftInteger, "Integer"},
+        {ftWord, "Word"},     {ftBoolean, "Boolean"},   {ftFloat, "Float"},       {ftCurrency, "Currency"},
+        {ftDate, "Date"},     {ftTime, "Time"},         {ftDateTime, "DateTime"}, {ftTimeStamp, "DateTime"},
+        {ftBlob, ""},         {ftUnknown, ""},
     };
     for (const auto &c : cases) {
         TParamFrm dialog;
@@ -133,11 +133,9 @@ TEST_F(ParamFrmGui, SuggestionsFollowTheType)
     TwzSQLParam p = param(QStringLiteral("p"), ftString);
     p.PossibleValues = QStringLiteral("a;b");
     showParam(dialog, p);
-    dialog.TypeCombo->setCurrentIndex(TParamFrm::tiBoolean);
-    dialog.TypeComboChange();
+    chooseFromList(dialog.TypeCombo, TParamFrm::tiBoolean);
     EXPECT_EQ(items(dialog.ValueCombo), QStringList({"True", "False"}));
-    dialog.TypeCombo->setCurrentIndex(TParamFrm::tiString);
-    dialog.TypeComboChange();
+    chooseFromList(dialog.TypeCombo, TParamFrm::tiString);
     EXPECT_EQ(items(dialog.ValueCombo), QStringList({"a", "b"}));
     dialog.ValueCombo->hidePopup();
 }
@@ -207,14 +205,14 @@ TEST_F(ParamFrmGui, NumberTypesLetOnlyTheirCharactersIn)
         QString keys;
         QString result;
     } cases[] = {
-        {ftInteger, "12", 2, "-", "12-"},  // a minus wherever the caret stands
+        {ftInteger, "12", 2, "-", "12-"}, // a minus wherever the caret stands
         {ftInteger, "12", 0, "-", "-12"},
         {ftInteger, "-12", 3, "-", "-12"}, // but only one
         {ftInteger, "12", 2, ".", "12"},
         {ftInteger, "", 0, "a1b2 3", "123"},
         {ftSmallint, "", 0, "-7x", "-7"},
         {ftWord, "5", 1, "-.6", "56"},
-        {ftFloat, "1", 1, ".5.", "1.5"},   // the decimal separator once
+        {ftFloat, "1", 1, ".5.", "1.5"}, // the decimal separator once
         {ftFloat, "", 0, "-2-,", "-2"},
         // Characters beyond the 8-bit range pass unless they are letters.
         {ftInteger, "", 0, QString(QChar(0x0663)) + QChar(0x0436) + QChar(0xBD), QString(QChar(0x0663))},

@@ -126,13 +126,13 @@ TEST_F(TextFileSchGui, ProposesTheSeparatorAndTypesOfADelimitedFile)
 
     // Without names in the first line the fields are numbered, unless the
     // user named one.
-    editor.ChkColTitles->click();
+    clickIndicator(editor.ChkColTitles);
     EXPECT_EQ(names(editor.ColDefs()), (QStringList{"Field1", "Field2", "Field3"}));
-    editor.ChkColTitles->click();
+    clickIndicator(editor.ChkColTitles);
     EXPECT_EQ(names(editor.ColDefs()), (QStringList{"Title", "Amount", "Count"}));
     editor.FieldNameEdit->selectAll();
     QTest::keyClicks(editor.FieldNameEdit, "Customer");
-    editor.ChkColTitles->click();
+    clickIndicator(editor.ChkColTitles);
     EXPECT_EQ(names(editor.ColDefs()), (QStringList{"Customer", "Amount", "Count"})) << "a typed name keeps the names";
 }
 
@@ -166,7 +166,7 @@ TEST_F(TextFileSchGui, FixedLengthSizesAndTheirStatus)
     int started = 0;
     QStringList texts;
     answerCount("4", &started, &texts);
-    editor.FixedBtn->click();
+    clickIndicator(editor.FixedBtn);
     EXPECT_EQ(started, 1);
     EXPECT_EQ(texts, (QStringList{"Field Count", "Record length: 25", "Valid values are between 1 and 25"}));
     EXPECT_EQ(editor.GetSeparator(), 0);
@@ -215,7 +215,7 @@ TEST_F(TextFileSchGui, DraggingAFixedColumnSetsItsSize)
     TTextFileSchFrm editor(fixture("fixed.txt", kFixed), *textAttrs(grwADO));
     showActive(&editor);
     answerCount("4");
-    editor.FixedBtn->click();
+    clickIndicator(editor.FixedBtn);
     const int letter = QFontMetrics(editor.Grd->font()).horizontalAdvance('w');
     ASSERT_EQ(editor.Grd->ColWidths(1), 6 * letter + 4);
     struct Case {
@@ -248,7 +248,7 @@ TEST_F(TextFileSchGui, RaggedLinesKeepTheirSeparator)
 {
     TTextFileSchFrm editor(fixture("ragged.csv", "a;b\r\nccc;dd\r\n"), *textAttrs(grwADO));
     showActive(&editor);
-    editor.FixedBtn->click();
+    clickIndicator(editor.FixedBtn);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "Input records have different lengths. The fixed-length format cannot be applied.");
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
@@ -261,10 +261,10 @@ TEST_F(TextFileSchGui, RaggedLinesKeepASeparatorOfTheirOwn)
 {
     TTextFileSchFrm editor(fixture("hashes.txt", "a#b#c\r\ndd#e#f\r\n"), *textAttrs(grwADO));
     showActive(&editor);
-    editor.SepBtn5->click();
+    clickIndicator(editor.SepBtn5);
     QTest::keyClicks(editor.SepEdit, "#");
     ASSERT_EQ(editor.ColDefs().Count(), 3);
-    editor.FixedBtn->click();
+    clickIndicator(editor.FixedBtn);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(editor.SepBtn5->isChecked());
     EXPECT_EQ(editor.GetSeparator(), '#');
@@ -376,7 +376,7 @@ TEST_F(TextFileSchGui, AliasTableSchemaHasNoTitlesNorThousands)
     for (int i = 0; i < editor.FieldTypeCombo->count(); ++i)
         offered << editor.FieldTypeCombo->itemText(i);
     EXPECT_EQ(offered, (QStringList{"Boolean", "Float", "Integer", "LargeInt", "String"}));
-    editor.ChkColTitles->click();
+    clickIndicator(editor.ChkColTitles);
     EXPECT_FALSE(editor.ChkColTitles->isChecked());
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Message.startsWith("BDE schema does not support field names in the data file."));

@@ -276,7 +276,7 @@ protected:
             ran = true;
             const auto close = qScopeGuard([shown] {
                 if (shown->isVisible())
-                    namedPart<TWZButton>(*shown, "CancelBtn")->click();
+                    clickButton(namedPart<TWZButton>(*shown, "CancelBtn"));
             });
             auto *nextBtn = namedPart<TWZButton>(*shown, "NextBtn");
             pickRow(namedPart<TWZCombobox>(*shown, "DSCombo"), database);
@@ -375,7 +375,7 @@ TEST_F(AddWizardGui, DatabaseStepRefusesMissingSourcesAndAsksParameters)
 
     choose("Orders");
     EXPECT_EQ(part<QLabel>("LblInterface")->text(), "Interface: FD");
-    part<QRadioButton>("RBtnTable")->click();
+    clickIndicator(part<QRadioButton>("RBtnTable"));
     EXPECT_FALSE(part<TSQLEdit>("Memo")->isVisible());
     EXPECT_TRUE(part<TWZCombobox>("CmbTableName")->isVisible());
     next();
@@ -384,7 +384,7 @@ TEST_F(AddWizardGui, DatabaseStepRefusesMissingSourcesAndAsksParameters)
 
     // A query with a parameter asks the parameters operation and goes on
     // also when it is cancelled.
-    part<QRadioButton>("RBtnQuery")->click();
+    clickIndicator(part<QRadioButton>("RBtnQuery"));
     part<TSQLEdit>("Memo")->setText("select * from orders where ID >= :MINID");
     form->paramsOk = false;
     next();
@@ -492,7 +492,7 @@ TEST_F(AddWizardGui, GoingBackKeepsTheFieldsUnlessTheSourceChanged)
 
     // Another dataset kind is another source, and the fields go.
     back();
-    part<QRadioButton>("RBtnTable")->click();
+    clickIndicator(part<QRadioButton>("RBtnTable"));
     part<TWZCombobox>("CmbTableName")->setEditText("orders");
     next();
     ASSERT_EQ(wizard->CurrentStep(), 1) << messages().join('\n').toStdString();
@@ -503,7 +503,7 @@ TEST_F(AddWizardGui, GoingBackKeepsTheFieldsUnlessTheSourceChanged)
     next();
     EXPECT_EQ(part<QListWidget>("DestFldList")->count(), 10);
     back();
-    part<QRadioButton>("RBtnQuery")->click();
+    clickIndicator(part<QRadioButton>("RBtnQuery"));
     part<TSQLEdit>("Memo")->setText("select * from orders");
     next();
     EXPECT_EQ(part<QListWidget>("DestFldList")->count(), 0);
@@ -513,7 +513,7 @@ TEST_F(AddWizardGui, BlankReportCoversTheObjectsStep)
 {
     open();
     toFields();
-    part<QCheckBox>("BlankBox")->click();
+    clickIndicator(part<QCheckBox>("BlankBox"));
     EXPECT_TRUE(part<TWZButton>("NextBtn")->isEnabled());
     EXPECT_FALSE(part<TwzSoftButton>("AllBtn")->isEnabled());
     EXPECT_FALSE(part<QListWidget>("DestFldList")->isEnabled());
@@ -526,7 +526,7 @@ TEST_F(AddWizardGui, BlankReportCoversTheObjectsStep)
     keep("report-3-objects-blank");
 
     back();
-    part<QCheckBox>("BlankBox")->click();
+    clickIndicator(part<QCheckBox>("BlankBox"));
     click(part<TwzSoftButton>("AllBtn"));
     next();
     EXPECT_FALSE(part<QLabel>("ObjectsNotice")->isVisible());
@@ -827,7 +827,7 @@ TEST_F(AddWizardGui, RegisterADatabaseTable)
     attrs.SetParamValue(cprDatabase, store);
     form->DBConnectionInfoList()->Add(attrs);
     open(true);
-    part<QRadioButton>("RBtnDatabase")->click();
+    clickIndicator(part<QRadioButton>("RBtnDatabase"));
     EXPECT_TRUE(part<QTabWidget>("Steps")->isTabVisible(TAddWizardFrm::StepFields));
     EXPECT_FALSE(part<QLineEdit>("FolderEdit")->isEnabled());
     choose("Store");
@@ -1067,7 +1067,7 @@ TEST_F(AddWizardGui, CtrlNStartsOnTheWindowsDatabaseAndReturnGoesOn)
         // A failed step never leaves the modal wizard waiting.
         const auto close = qScopeGuard([shown] {
             if (shown->isVisible())
-                namedPart<TWZButton>(*shown, "CancelBtn")->click();
+                clickButton(namedPart<TWZButton>(*shown, "CancelBtn"));
         });
         auto *combo = namedPart<TWZCombobox>(*shown, "DSCombo");
         EXPECT_EQ(combo->currentText(), "Orders");
@@ -1182,7 +1182,7 @@ TEST_F(AddWizardGui, RegisterRefusesAFolderConnectionAsDatabase)
     attrs.SetParamValue(cprDatabase, home.path("listing"));
     form->DBConnectionInfoList()->Add(attrs);
     open(true);
-    part<QRadioButton>("RBtnDatabase")->click();
+    clickIndicator(part<QRadioButton>("RBtnDatabase"));
     choose("Files");
     next();
     EXPECT_EQ(messages(), QStringList{"Capability not supported for this data type."});
@@ -1205,9 +1205,9 @@ TEST_F(AddWizardGui, RegisterModeOnADbaseFolderTakesCharacterFieldsFrom250)
     attrs.SetParamValue(cprDatabase, folder);
     form->DBConnectionInfoList()->Add(attrs);
     open(true);
-    part<QRadioButton>("RBtnDatabase")->click();
+    clickIndicator(part<QRadioButton>("RBtnDatabase"));
     choose("Tables");
-    part<QRadioButton>("RBtnTable")->click();
+    clickIndicator(part<QRadioButton>("RBtnTable"));
     part<TWZCombobox>("CmbTableName")->setEditText("reports.dbf");
     next();
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << messages().join('\n').toStdString();
@@ -1297,7 +1297,7 @@ TEST_F(AddWizardDb, RegisterModeOnPostgreSQLTakesTextAndBinaryReportFields)
     const auto cleanup = qScopeGuard([&] { runClient(Service::PostgreSQL, s, drop); });
     registerServer(s);
     open(true);
-    part<QRadioButton>("RBtnDatabase")->click();
+    clickIndicator(part<QRadioButton>("RBtnDatabase"));
     choose("Pg");
     part<TSQLEdit>("Memo")->setText("select * from wizard_reports");
     next();

@@ -436,7 +436,7 @@ protected:
             EXPECT_EQ(sortedSelection(), sorted(heads));
         });
         step(QStringLiteral("align-tops"), [&] {
-            formatButton("TBtn")->click();
+            clickButton(formatButton("TBtn"));
             const int top = object(heads[0])->TopPix();
             for (const QString &name : heads)
                 EXPECT_EQ(object(name)->TopPix(), top) << name.toStdString();
@@ -449,7 +449,7 @@ protected:
             int widest = 0;
             for (const QString &name : texts)
                 widest = qMax(widest, object(name)->WidthPix());
-            formatButton("WBtn")->click();
+            clickButton(formatButton("WBtn"));
             for (const QString &name : texts)
                 EXPECT_EQ(object(name)->WidthPix(), widest) << name.toStdString();
         });
@@ -513,7 +513,7 @@ protected:
         });
         step(QStringLiteral("all-frame-lines"), [&] {
             ASSERT_EQ(sortedSelection(), sorted(heads));
-            formatButton("FrameBtn")->click();
+            clickButton(formatButton("FrameBtn"));
             for (const QString &name : heads) {
                 auto *head = qobject_cast<TWZLabel *>(object(name));
                 EXPECT_TRUE(head->LeftBorderVisible() && head->TopBorderVisible() && head->RightBorderVisible()

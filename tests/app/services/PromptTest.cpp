@@ -98,8 +98,7 @@ TEST_F(PromptGui, EscapeAndCloseButtonGiveTheUsualAnswers)
         EXPECT_EQ(promptAndAnswer("Go on?", c.buttons, [](TPromptFrm *box) { QTest::keyClick(box, Qt::Key_Escape); }),
                   c.escape)
             << c.buttons;
-        EXPECT_EQ(promptAndAnswer("Go on?", c.buttons, [](TPromptFrm *box) { box->close(); }), IDCANCEL)
-            << c.buttons;
+        EXPECT_EQ(promptAndAnswer("Go on?", c.buttons, [](TPromptFrm *box) { box->close(); }), IDCANCEL) << c.buttons;
     }
     EXPECT_EQ(TPromptFrm::Current(), nullptr);
 }
@@ -127,7 +126,7 @@ TEST_F(PromptGui, ButtonSetsShowTheirButtonsAndAnswer)
             for (TWZButton *b : buttons)
                 if (!b->isHidden())
                     shown << b->text();
-            box->findChild<TWZButton *>(c.click)->click();
+            tabulix::test::clickButton(box->findChild<TWZButton *>(c.click));
         });
         EXPECT_EQ(shown, c.shown) << c.buttons;
         EXPECT_EQ(result, c.result) << c.buttons << c.click;

@@ -4,6 +4,8 @@
 #include "platform/rtl/DateTime.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
 
+#include <QCalendarWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace tabulix;
@@ -44,6 +46,18 @@ protected:
         QApplication::processEvents();
     }
 };
+
+// Clicks a day of the calendar as the user does, the day first brought
+// to the view as the arrow keys would.
+void clickDay(QCalendarWidget *calendar, QDate day)
+{
+    calendar->setSelectedDate(day);
+    auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible());
+    ASSERT_TRUE(view->currentIndex().isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->currentIndex()).center());
+}
 
 } // namespace
 
@@ -174,7 +188,8 @@ TEST_F(DBGridEditorGui, ButtonsHoverAndStayUsableInReadOnlyGrids)
 TEST_F(DBGridEditorGui, DateButtonsOpenTheCalendarAndWriteThePickedDay)
 {
     for (const char *field : {"day", "stamp"})
-        grid->Columns(grid->ColIndexByName(QString::fromLatin1(field)))->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
+        grid->Columns(grid->ColIndexByName(QString::fromLatin1(field)))
+            ->SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
 
     focusField("day");
     grid->ShowEditor();
@@ -194,8 +209,7 @@ TEST_F(DBGridEditorGui, DateButtonsOpenTheCalendarAndWriteThePickedDay)
 
     // A picked day is written as the date of a date field ...
     clickButton();
-    calendar->Calendar()->setSelectedDate(QDate(2024, 5, 17));
-    Q_EMIT calendar->Calendar()->clicked(QDate(2024, 5, 17));
+    clickDay(calendar->Calendar(), QDate(2024, 5, 17));
     EXPECT_FALSE(calendar->isVisible());
     db.table.Post();
     EXPECT_EQ(db.sqlite(QStringLiteral("select strftime('%Y-%m-%d', day) from t where id = 1")),
@@ -206,8 +220,7 @@ TEST_F(DBGridEditorGui, DateButtonsOpenTheCalendarAndWriteThePickedDay)
     focusField("stamp");
     grid->ShowEditor();
     clickButton();
-    calendar->Calendar()->setSelectedDate(QDate(2024, 6, 3));
-    Q_EMIT calendar->Calendar()->clicked(QDate(2024, 6, 3));
+    clickDay(calendar->Calendar(), QDate(2024, 6, 3));
     db.table.Post();
     EXPECT_EQ(db.sqlite(QStringLiteral("select strftime('%Y-%m-%d %H:%M', stamp) from t where id = 1")),
               QStringLiteral("2024-06-03 10:01"));
@@ -263,7 +276,7 @@ TEST_F(DBGridEditorGui, EmptyDatesOpenOnTodayAndRefusedEditsKeepTheCalendar)
     QStringList errors;
     const TControlErrorHandler previous = SetControlErrorHandler([&](const QString &message) { errors << message; });
     memory.refuse = true;
-    Q_EMIT grid->Calendar()->Calendar()->clicked(QDate(2024, 7, 1));
+    clickDay(grid->Calendar()->Calendar(), QDate(2024, 7, 1));
     SetControlErrorHandler(previous);
     EXPECT_EQ(errors, QStringList{QStringLiteral("Cannot modify a read-only dataset")});
     EXPECT_TRUE(grid->Calendar()->isVisible());
