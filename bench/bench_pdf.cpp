@@ -272,11 +272,13 @@ void BM_Libharu(benchmark::State &state)
     recordRate(state, 1, pages, timing, bytes);
 }
 
+// Eight iterations each: the quickest of eight is steadier than of three
+// when the machine has slow spells lasting a whole benchmark.
 // Ours first, small then large, so the peak memory after each shows whether
 // it grows with the page count before the peer runs.
-BENCHMARK(BM_PdfDocument)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Libharu)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PdfDocumentUnicode)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PdfDocument)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_Libharu)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_PdfDocumentUnicode)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(8);
 // A link on every box, added as its page is drawn: the document holds the
 // links of a few pages only, so memory stays the same at any length.
 BENCHMARK(BM_PdfDocumentLinks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
