@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -25,9 +26,70 @@ int signOf(int v)
     return v < 0 ? -1 : (v > 0 ? 1 : 0);
 }
 
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A plain decimal of ASCII characters without blanks, the usual cell: read
+// without the pattern and the general conversion. Answers false for anything
+// else, which then takes the long way. Both conversions round correctly, so
+// they give the same value.
+bool readPlainDecimal(const QString &text, double &value)
+{
+    constexpr qsizetype kLongest = 64;
+    const qsizetype size = text.size();
+    if (size == 0 || size > kLongest)
+        return false;
+    char ascii[kLongest];
+    const QChar *chars = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80)
+            return false;
+        ascii[i] = char(c);
+    }
+    const char *p = ascii, *const end = ascii + size;
+    // std::from_chars takes a minus but no plus.
+    const bool plus = *p == '+';
+    if (plus)
+        ++p;
+    const char *const start = p;
+    if (!plus && *p == '-')
+        ++p;
+    const char *const whole = p;
+    while (p < end && isAsciiDigit(*p))
+        ++p;
+    bool digits = p > whole;
+    if (p < end && *p == '.') {
+        const char *const fraction = ++p;
+        while (p < end && isAsciiDigit(*p))
+            ++p;
+        digits = digits || p > fraction;
+    }
+    if (!digits)
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        const char *const exponent = p;
+        while (p < end && isAsciiDigit(*p))
+            ++p;
+        if (p == exponent)
+            return false;
+    }
+    if (p != end)
+        return false;
+    const auto [stop, error] = std::from_chars(start, end, value);
+    return error == std::errc() && stop == end;
+}
+
 // A decimal number with "." as its point, blanks around it allowed.
 bool readDecimal(const QString &text, double &value)
 {
+    if (readPlainDecimal(text, value))
+        return true;
     static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?\\s*$"));
     if (!number.match(text).hasMatch())
         return false;
