@@ -18,6 +18,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <iterator>
 
@@ -47,7 +49,9 @@ bool makeOrderDatabase()
 }
 
 // Resident memory now and at its peak (since the last reset), from the
-// kernel's accounting; the peak is reset before every run.
+// kernel's accounting; the peak is reset before every run, after the
+// allocator has handed back what it kept from earlier runs, so a run's peak
+// is its own and not that of a larger run before it.
 qint64 statusKiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -62,6 +66,7 @@ qint64 statusKiB(const char *field)
 
 void resetPeak()
 {
+    malloc_trim(0);
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
