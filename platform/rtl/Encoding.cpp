@@ -143,21 +143,31 @@ public:
             if (table[b] != kUndefined)
                 m_fromUnicode.insert(table[b], char(b));
         }
+        for (int u = 0; u < 256; ++u)
+            m_fromLatin1[size_t(u)] = m_fromUnicode.value(char16_t(u), '?');
     }
 
     QByteArray GetBytes(const QString &text) const override
     {
-        QByteArray out;
-        out.reserve(text.size());
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                out.append('?'); // one character, one replacement
+        // At most one byte for every code unit.
+        QByteArray out(text.size(), Qt::Uninitialized);
+        char *p = out.data();
+        const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = units[i];
+            if (u < 256) {
+                *p++ = m_fromLatin1[u];
+                continue;
+            }
+            if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+                *p++ = '?'; // one character, one replacement
                 ++i;
                 continue;
             }
-            out.append(m_fromUnicode.value(c.unicode(), '?'));
+            *p++ = m_fromUnicode.value(u, '?');
         }
+        out.truncate(p - out.constData());
         return out;
     }
 
@@ -173,6 +183,8 @@ public:
 
 private:
     std::array<char16_t, 256> m_toUnicode;
+    // The bytes of the first 256 code points, looked up without hashing.
+    std::array<char, 256> m_fromLatin1{};
     QHash<char16_t, char> m_fromUnicode;
 };
 
