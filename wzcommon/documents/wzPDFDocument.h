@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <deque>
 #include <future>
 #include <memory>
@@ -245,6 +246,10 @@ private:
 
     TPDFFont &fontByInternalName(const QString &name);
     const QFontMetricsF &measureMetrics(const TPDFFont &font, int fontSize);
+    // The width of a line drawn in a base font with "Tj": every glyph at
+    // its own advance, unkerned, as a viewer places them; -1 when the line
+    // holds a character outside the Basic Multilingual Plane.
+    double measureBaseLine(const TPDFFont &font, int fontSize, const QString &line);
 
     QIODevice *FStream;
     qint64 FStreamPos = 0;
@@ -284,6 +289,17 @@ private:
     QHash<QString, std::shared_ptr<QFontMetricsF>> FMetrics;
     // Widths of the lines measured lately, by font, size and line.
     QHash<QString, double> FLineWidths;
+    // The advances of a base font's characters at a size, the first 256
+    // in a table, the others as they come.
+    struct TBaseAdvances {
+        QString Name;
+        bool Bold = false;
+        bool Italic = false;
+        int Size = 0;
+        std::array<double, 256> Latin{};
+        QHash<char16_t, double> Others;
+    };
+    std::vector<std::unique_ptr<TBaseAdvances>> FBaseAdvances;
     QDateTime FCreationDate;
     int FPackingWorkers = -1;
     std::unique_ptr<TwzPdfStreamPacker> FPacker;

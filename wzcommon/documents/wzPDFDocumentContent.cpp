@@ -41,6 +41,19 @@ QString measureFamily(const QString &fontName)
     return QStringLiteral("Liberation Sans");
 }
 
+// Whether the text reads the same in capitals; plain ASCII is answered
+// without making the capitalised copy.
+bool isAllUpper(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return text == text.toUpper();
+        if (c >= u'a' && c <= u'z')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QByteArray TwzPDFDocument::Num2(double Value)
@@ -183,6 +196,9 @@ float TwzPDFDocument::PDFTextLenCoef(const QString &FontName, bool Bold, bool It
 
 QByteArray TwzPDFDocument::EscapeText(const QByteArray &s)
 {
+    // Most texts hold nothing to escape and go out as they are.
+    if (std::none_of(s.cbegin(), s.cend(), [](char c) { return c == '\\' || c == '(' || c == ')' || c == '\t'; }))
+        return s;
     QByteArray out;
     out.reserve(s.size() + 8);
     for (char c : s) {
@@ -278,8 +294,51 @@ const QFontMetricsF &TwzPDFDocument::measureMetrics(const TPDFFont &font, int fo
     return *it.value();
 }
 
+double TwzPDFDocument::measureBaseLine(const TPDFFont &font, int fontSize, const QString &line)
+{
+    TBaseAdvances *advances = nullptr;
+    for (const std::unique_ptr<TBaseAdvances> &known : FBaseAdvances) {
+        if (known->Size == fontSize && known->Bold == font.Bold && known->Italic == font.Italic
+            && known->Name == font.Name) {
+            advances = known.get();
+            break;
+        }
+    }
+    if (!advances) {
+        const QFontMetricsF &metrics = measureMetrics(font, fontSize);
+        auto made = std::make_unique<TBaseAdvances>();
+        made->Name = font.Name;
+        made->Bold = font.Bold;
+        made->Italic = font.Italic;
+        made->Size = fontSize;
+        for (int u = 0; u < 256; ++u)
+            made->Latin[size_t(u)] = metrics.horizontalAdvance(QChar(char16_t(u)));
+        advances = made.get();
+        FBaseAdvances.push_back(std::move(made));
+    }
+    double width = 0;
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u < 256) {
+            width += advances->Latin[u];
+            continue;
+        }
+        if (c.isSurrogate())
+            return -1;
+        auto known = advances->Others.constFind(u);
+        if (known == advances->Others.cend())
+            known = advances->Others.insert(u, measureMetrics(font, fontSize).horizontalAdvance(c));
+        width += known.value();
+    }
+    return width;
+}
+
 double TwzPDFDocument::measureLine(TPDFFont &font, int fontSize, const QString &line)
 {
+    if (!FUnicode) {
+        if (const double width = measureBaseLine(font, fontSize, line); width >= 0)
+            return width;
+    }
     // Lines come again (a column's words, a repeated value, a caption):
     // each is laid out once while the last few thousand are kept.
     const QString key = QString::number(fontSize) + QChar(font.Bold ? u'b' : u'-') + QChar(font.Italic ? u'i' : u'-')
@@ -325,7 +384,7 @@ void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QStr
 {
     TPDFFont &font = fontByInternalName(PDFFontInternalName);
     double coef = PDFTextLenCoef(font.PDFName, font.Bold, font.Italic);
-    if (font.PDFName != u"Courier" && Text == Text.toUpper()) {
+    if (font.PDFName != u"Courier" && isAllUpper(Text)) {
         double number = 0;
         if (!TryStrToFloat(Text, number))
             coef /= 1.1;

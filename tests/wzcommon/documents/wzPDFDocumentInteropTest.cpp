@@ -237,3 +237,56 @@ TEST(wzPDFDocumentInterop, UnicodeTextComesBackFromEmbeddedSubsets)
         EXPECT_TRUE(boxes.output.contains(u'>' + word + QStringLiteral("</word>"))) << word.toStdString();
 }
 
+
+// Text drawn in a base font ends where its box ends: the reader's word box
+// of a right-aligned line, kerned pairs and all ("To", "11"), stops at the
+// box's right edge, and a centred one is as far from both edges. The
+// reader's base-font widths and the measuring face's differ by a few
+// hundredths of a point in a word; a kerned pair measured in would put the
+// text a point or more past the edge.
+TEST(wzPDFDocumentInterop, AlignedBaseFontTextMeetsTheBoxEdges)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("aligned.pdf"));
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        TwzPDFDocument doc(&file);
+        const QString body = doc.CheckAddFont(QStringLiteral("Arial"), false, false);
+        doc.WriteHeader(false, false, 842, 595, 30, 30, 30, 30, {}, {}, {}, {});
+        doc.WritePageHeader();
+        TStringArray remaining;
+        TRectF r{100, 700, 300, 0};
+        doc.WriteTextBox(QStringLiteral("Total"), false, body, 10, clBlack, taRightJustify, tlTop, false, false, {},
+                         r, remaining);
+        r = {100, 650, 300, 0};
+        doc.WriteTextBox(QStringLiteral("1100.11"), false, body, 10, clBlack, taRightJustify, tlTop, false, false, {},
+                         r, remaining);
+        r = {100, 600, 300, 0};
+        doc.WriteTextBox(QStringLiteral("AVATAR"), false, body, 10, clBlack, taCenter, tlTop, false, false, {}, r,
+                         remaining);
+        doc.WritePageFooter();
+        doc.WriteFooter();
+    }
+    const Result boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_EQ(boxes.exitCode, 0) << boxes.output.toStdString();
+    const auto wordBox = [&](const QString &word, double &xMin, double &xMax) {
+        const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\""
+                                                   " yMax=\"[0-9.]+\">%1</word>")
+                                        .arg(QRegularExpression::escape(word)));
+        const QRegularExpressionMatch m = re.match(boxes.output);
+        if (!m.hasMatch())
+            return false;
+        xMin = m.captured(1).toDouble();
+        xMax = m.captured(2).toDouble();
+        return true;
+    };
+    double xMin = 0, xMax = 0;
+    for (const QString &word : {QStringLiteral("Total"), QStringLiteral("1100.11")}) {
+        ASSERT_TRUE(wordBox(word, xMin, xMax)) << word.toStdString() << " missing in:\n" << boxes.output.toStdString();
+        EXPECT_NEAR(xMax, 300, 0.1) << word.toStdString();
+    }
+    ASSERT_TRUE(wordBox(QStringLiteral("AVATAR"), xMin, xMax)) << boxes.output.toStdString();
+    EXPECT_NEAR(xMin - 100, 300 - xMax, 0.15);
+}

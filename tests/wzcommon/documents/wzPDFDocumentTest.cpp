@@ -607,12 +607,27 @@ TEST(wzPDFDocumentTest, TextBoxPlacesLinesAndReturnsWhatDoesNotFit)
     EXPECT_EQ(drawnTexts(run.lines), QStringList{"(a\\(b\\)\\\\c\\td)"});
 }
 
+namespace {
+
+// A line's width as a viewer draws it with "Tj" in a base font: every glyph
+// at its own advance, with no kerning ("To" in "Total" is a kerned pair).
+double drawnWidth(const QFont &font, const QString &line)
+{
+    const QFontMetricsF metrics(font);
+    double width = 0;
+    for (const QChar c : line)
+        width += metrics.horizontalAdvance(c);
+    return width;
+}
+
+} // namespace
+
 TEST(wzPDFDocumentTest, TextBoxAlignsMeasuredLines)
 {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(10);
     font.setHintingPreference(QFont::PreferNoHinting);
-    const double w = QFontMetricsF(font).horizontalAdvance(QStringLiteral("Total"));
+    const double w = drawnWidth(font, QStringLiteral("Total"));
     ASSERT_GT(w, 15);
     ASSERT_LT(w, 30);
     struct Case {
@@ -651,7 +666,7 @@ TEST(wzPDFDocumentTest, TheSameLineInAnotherFontIsMeasuredAgain)
         font.setPixelSize(c.size);
         font.setBold(c.bold);
         font.setHintingPreference(QFont::PreferNoHinting);
-        const double w = QFontMetricsF(font).horizontalAdvance(QStringLiteral("Total"));
+        const double w = drawnWidth(font, QStringLiteral("Total"));
         expected.append(QString::fromLatin1(TwzPDFDocument::Num2(200 - w)) + QStringLiteral(" 501.00 Td"));
         TRectF r{20, 500, 200, 0};
         TStringArray remaining;
