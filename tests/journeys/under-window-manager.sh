@@ -12,9 +12,12 @@ fi
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 trap 'kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null' EXIT
-# The window manager owns the screen before the first window maps.
-for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+# The window manager has finished starting before the first window maps: it
+# names itself on its check window last. A window mapped while it was still
+# starting could be left unmanaged and never shown.
+for _ in $(seq 100); do
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ {print $NF}')
+    [[ -n "$check" ]] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q '"' && break
     sleep 0.1
 done
 QT_QPA_PLATFORM=xcb "$@"
