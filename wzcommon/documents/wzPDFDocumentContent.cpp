@@ -223,7 +223,8 @@ TwzPdfFontSet &TwzPDFDocument::facesOf(TPDFFont &font)
 void TwzPDFDocument::writeGlyphLine(TPDFFont &font, int fontSize, const QString &line, int &face)
 {
     TwzPdfFontSet &faces = facesOf(font);
-    for (const TPdfGlyphRun &run : faces.Shape(line)) {
+    const QList<TPdfGlyphRun> runs = faces.Shape(line);
+    for (const TPdfGlyphRun &run : runs) {
         TwzPdfFontFace &f = *faces.Faces().at(run.Face);
         if (run.Face != face) {
             if (run.Face > 0 && f.ObjectNo == 0) {
@@ -240,13 +241,17 @@ void TwzPDFDocument::writeGlyphLine(TPDFFont &font, int fontSize, const QString 
         // "[<glyphs> adjustment <glyphs>] TJ", the glyph numbers as four hex
         // digits each.
         static const char hexDigits[] = "0123456789ABCDEF";
+        // The last glyph's adjustment matters only to a run that follows.
         const qsizetype count = run.Glyphs.size();
+        const qsizetype adjustable = &run == &runs.constLast() ? count - 1 : count;
         qsizetype adjusted = 0;
-        for (qsizetype g = 0; g + 1 < count; ++g)
+        for (qsizetype g = 0; g < adjustable; ++g)
             adjusted += run.Adjust.at(g) != 0;
-        QByteArray glyphs(8 + count * 4 + adjusted * 16, Qt::Uninitialized);
+        QByteArray glyphs(24 + count * 4 + adjusted * 16, Qt::Uninitialized);
         char *out = glyphs.data();
         *out++ = '[';
+        if (run.Lead != 0)
+            out += std::snprintf(out, 16, "%d ", -run.Lead);
         *out++ = '<';
         for (qsizetype g = 0; g < count; ++g) {
             const uint gid = run.Glyphs.at(g);
@@ -254,7 +259,7 @@ void TwzPDFDocument::writeGlyphLine(TPDFFont &font, int fontSize, const QString 
             *out++ = hexDigits[(gid >> 8) & 15];
             *out++ = hexDigits[(gid >> 4) & 15];
             *out++ = hexDigits[gid & 15];
-            if (run.Adjust.at(g) != 0 && g + 1 < count) {
+            if (run.Adjust.at(g) != 0 && g < adjustable) {
                 out += std::snprintf(out, 16, "> %d <", run.Adjust.at(g));
             }
         }

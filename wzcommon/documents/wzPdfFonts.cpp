@@ -573,13 +573,17 @@ int TwzPdfFontFace::plainAdvance(PlainLayout &Layout, int Script, int First, int
     const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(FPlainBuffer, &count);
     // What the features were taken to leave alone, they must: else the
     // shaper draws every later line of this face.
-    const bool same = int(count) == length && info[0].codepoint == FPlainGlyphs[size_t(First)]
-                      && (Next < 0 || (info[1].codepoint == FPlainGlyphs[size_t(Next)] && pos[1].x_advance == last));
+    // A pair may be kerned by half on either side, the second glyph moved
+    // back by its half: drawn, that is the first glyph's advance.
+    const bool same = int(count) == length && info[0].codepoint == FPlainGlyphs[size_t(First)] && pos[0].x_offset == 0
+                      && (Next < 0
+                          || (info[1].codepoint == FPlainGlyphs[size_t(Next)]
+                              && pos[1].x_advance - pos[1].x_offset == last));
     if (!same) {
         Layout.Usable = false;
         return 0;
     }
-    known = pos[0].x_advance;
+    known = pos[0].x_advance + (Next < 0 ? 0 : pos[1].x_offset);
     return known;
 }
 
@@ -842,9 +846,17 @@ void TwzPdfFontSet::shape(const QString &Line, TPdfShapedLine &Shaped)
             if (gid == 0 && g > 0 && info[g - 1].codepoint == 0 && info[g].cluster == info[g - 1].cluster)
                 continue;
             const int width = face.GlyphWidth(gid);
+            // A glyph is drawn where the shaper puts it (a mark over its
+            // base, half a kern on either side of a pair): its offset
+            // moves into the advances before and after it.
+            const int nextOffset = g + 1 < count ? pos[g + 1].x_offset : 0;
+            if (g == 0 && pos[0].x_offset != 0) {
+                run.Lead = face.ToPdfUnits(pos[0].x_offset);
+                run.Width += run.Lead;
+            }
             // What no face has takes the box's room.
             const int advance = gid == 0 ? face.GlyphWidth(face.BoxGlyph())
-                                         : face.AdvanceToPdfUnits(gid, pos[g].x_advance);
+                                         : face.AdvanceToPdfUnits(gid, pos[g].x_advance + nextOffset - pos[g].x_offset);
             glyphs[kept] = gid;
             adjust[kept] = width - advance;
             ++kept;

@@ -143,7 +143,11 @@ struct TPdfGlyphRun {
     // Per glyph: how far the shaped advance falls short of the glyph's
     // width, in thousandths of the em (the TJ operator's adjustment).
     QList<int> Adjust;
-    double Width = 0; // thousandths of the em
+    // How far right of the run's start its first glyph stands, in
+    // thousandths of the em (a mark drawn before its base in a right-to-left
+    // run).
+    int Lead = 0;
+    double Width = 0; // thousandths of the em, the lead included
 };
 
 // A line shaped into runs, with for each glyph (in the runs' order) the

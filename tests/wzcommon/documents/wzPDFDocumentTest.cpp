@@ -9,12 +9,15 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QMap>
 #include <QPair>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -902,6 +905,97 @@ TEST(wzPDFDocumentTest, GlyphLinesNameTheFacesGlyphsWidthsAndTexts)
     }
 }
 
+namespace {
+
+// Where each glyph of a one-line Unicode page stands, in thousandths of the
+// em from the line's start, read back from the page's "TJ" arrays and the
+// widths the fonts list.
+QList<QPair<uint, double>> drawnPositions(const QByteArray &pdf, int contentsObject)
+{
+    const DrawnGlyphs drawn = drawnGlyphs(pdf, contentsObject);
+    QList<QPair<uint, double>> at;
+    double x = 0;
+    qsizetype next = 0;
+    static const QRegularExpression token(QStringLiteral("<([0-9A-F]*)>|(-?\\d+)"));
+    for (const QString &line : contentLines(pdf, contentsObject)) {
+        if (!line.endsWith(u" TJ"))
+            continue;
+        for (auto m = token.globalMatch(line); m.hasNext();) {
+            const auto match = m.next();
+            if (match.captured(1).isNull()) {
+                x -= match.captured(2).toInt();
+                continue;
+            }
+            for (qsizetype i = 0; i + 4 <= match.captured(1).size(); i += 4) {
+                const auto &[face, gid] = drawn.glyphs.at(next++);
+                at.append({gid, x});
+                x += drawn.widths.value(face).value(gid);
+            }
+        }
+    }
+    return at;
+}
+
+// Where Qt's own text layout puts the glyphs of Text in Family.
+QList<QPair<uint, double>> laidOutPositions(const QString &family, const QString &text)
+{
+    QFont font(family);
+    font.setPixelSize(1000);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QList<QPair<uint, double>> at;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        for (qsizetype g = 0; g < run.glyphIndexes().size(); ++g)
+            at.append({run.glyphIndexes().at(g), run.positions().at(g).x()});
+    }
+    return at;
+}
+
+} // namespace
+
+// A glyph stands where the shaper puts it: a combining mark over its
+// letter, a mark before its letter in a right-to-left line, a pair of
+// digits kerned by half on either side; checked against Qt's own layout of
+// the same text.
+TEST(wzPDFDocumentTest, GlyphsStandWhereTheShaperPutsThem)
+{
+    const struct {
+        QString family, text;
+    } cases[] = {
+        {QStringLiteral("Liberation Sans"), QStringLiteral("1100.11")},
+        {QStringLiteral("Liberation Sans"), QStringLiteral("q\u0301x \u1EA1q\u0323")},
+        {QStringLiteral("DejaVu Sans"), QStringLiteral("\u0628\u0650\u0633\u0652\u0645\u0650")},
+        {QStringLiteral("Liberation Sans"), QStringLiteral("\u05E9\u05B8\u05DC\u05D5\u05DD")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        MemoryPdf pdf;
+        // The Arabic line is drawn in the fallback face.
+        const QString f = openUnicodePage(pdf, QStringLiteral("Arial"));
+        TStringArray remaining;
+        TRectF r{0, 500, 5000, 0};
+        pdf.doc->WriteTextBox(c.text, false, f, 10, clBlack, taLeftJustify, tlTop, false, false, {}, r, remaining);
+        const QList<QPair<uint, double>> drawn = drawnPositions(pdf.finish(), pdf.doc->Pages().constFirst().Contents);
+        QList<QPair<uint, double>> laidOut = laidOutPositions(c.family, c.text);
+        ASSERT_EQ(drawn.size(), laidOut.size());
+        for (const auto &[gid, x] : drawn) {
+            const auto same = std::ranges::find_if(laidOut, [&](const QPair<uint, double> &other) {
+                return other.first == gid && std::abs(other.second - x) <= 2.0;
+            });
+            EXPECT_NE(same, laidOut.end()) << "glyph " << gid << " drawn at " << x;
+            if (same != laidOut.end())
+                laidOut.erase(same);
+        }
+    }
+}
+
 // Plain lines take a shortcut past the shaper where the face allows it;
 // the glyphs, their adjustments (kerning), the widths and the texts the
 // glyphs are used with stay what the shaper gives, in each face the
@@ -911,6 +1005,7 @@ TEST(wzPDFDocumentTest, PlainLinesKeepWhatTheShaperGives)
     const QStringList plain = {
         QStringLiteral("AVATAR Tower, WAVE. Type 'Yo' LT AWAY Tr. Te Vo Wa y. r, f. P. F. L' T- Ty"),
         QStringLiteral("1234.56"),
+        QStringLiteral("1100.11 11"),
         QStringLiteral("-1,234.50 (7) 11 \"quoted\" 'x' 7/8 ..."),
         QStringLiteral("\u00C6r\u00F8sk\u00F8bing caf\u00E9 na\u00EFve \u00FF \u00BF\u00A1 \u00AB\u00BB \u00D7\u00F7 "
                        "\u00C5V \u00DDo \u00A0nbsp"),
