@@ -9,6 +9,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -159,18 +160,26 @@ char16_t plainCharacter(int index)
     return char16_t(index < 0x7F - 0x20 ? index + 0x20 : index - (0x7F - 0x20) + 0xA0);
 }
 
-// Whether the plain character is written in the Latin script (else it is
-// common to all): the shaper takes a line's script from its first letter.
-bool plainIsLatin(int index)
+// Per character below 256: its plain index and whether it is written in
+// the Latin script (else it is common to all: the shaper takes a line's
+// script from its first letter).
+struct PlainCharacters {
+    std::array<qint16, 256> Index;
+    std::array<bool, 256> Latin;
+};
+
+const PlainCharacters &plainCharacters()
 {
-    static const std::vector<bool> latin = [] {
-        std::vector<bool> table(kPlainCount, false);
+    static const PlainCharacters table = [] {
+        PlainCharacters t{};
         hb_unicode_funcs_t *funcs = hb_unicode_funcs_get_default();
-        for (int i = 0; i < kPlainCount; ++i)
-            table[size_t(i)] = hb_unicode_script(funcs, plainCharacter(i)) == HB_SCRIPT_LATIN;
-        return table;
+        for (char16_t c = 0; c < 256; ++c) {
+            t.Index[c] = qint16(plainIndex(c));
+            t.Latin[c] = t.Index[c] >= 0 && hb_unicode_script(funcs, c) == HB_SCRIPT_LATIN;
+        }
+        return t;
     }();
-    return latin[size_t(index)];
+    return table;
 }
 
 // Whether the two sets share a glyph.
@@ -282,6 +291,9 @@ struct TwzPdfFontFace::PlainLayout {
     bool Usable = false;
     std::vector<int> Pairs;
     std::vector<int> Last;
+    // The same advances in thousandths of the em.
+    std::vector<int> PdfPairs;
+    std::vector<int> PdfLast;
 };
 
 TwzPdfFontFace::~TwzPdfFontFace()
@@ -546,6 +558,8 @@ TwzPdfFontFace::PlainLayout *TwzPdfFontFace::plainLayout(int Script)
         if (layout->Usable) {
             layout->Pairs.assign(size_t(kPlainCount) * kPlainCount, PlainLayout::kUnknown);
             layout->Last.assign(kPlainCount, PlainLayout::kUnknown);
+            layout->PdfPairs.assign(size_t(kPlainCount) * kPlainCount, PlainLayout::kUnknown);
+            layout->PdfLast.assign(kPlainCount, PlainLayout::kUnknown);
         }
     }
     return layout->Usable ? layout.get() : nullptr;
@@ -584,49 +598,72 @@ int TwzPdfFontFace::plainAdvance(PlainLayout &Layout, int Script, int First, int
         return 0;
     }
     known = pos[0].x_advance + (Next < 0 ? 0 : pos[1].x_offset);
+    int &pdf = Next < 0 ? Layout.PdfLast[size_t(First)] : Layout.PdfPairs[size_t(First) * kPlainCount + size_t(Next)];
+    pdf = AdvanceToPdfUnits(FPlainGlyphs[size_t(First)], known);
     return known;
 }
 
-bool TwzPdfFontFace::ShapePlain(const QString &Line, std::vector<uint> &Glyphs, std::vector<int> &Advances)
+bool TwzPdfFontFace::ShapePlain(const QString &Line, TPdfGlyphRun &Run)
 {
     if (!FFont || Line.isEmpty())
         return false;
     if (FPlainGlyphs.empty()) {
         FPlainGlyphs.resize(kPlainCount);
+        FPlainWidths.resize(kPlainCount);
         for (int i = 0; i < kPlainCount; ++i) {
             hb_codepoint_t glyph = 0;
-            if (plainIndex(plainCharacter(i)) == i && hb_font_get_nominal_glyph(FFont, plainCharacter(i), &glyph))
+            if (plainIndex(plainCharacter(i)) == i && hb_font_get_nominal_glyph(FFont, plainCharacter(i), &glyph)) {
                 FPlainGlyphs[size_t(i)] = glyph;
+                FPlainWidths[size_t(i)] = GlyphWidth(glyph);
+            }
         }
     }
+    const PlainCharacters &characters = plainCharacters();
     const qsizetype n = Line.size();
     const char16_t *text = reinterpret_cast<const char16_t *>(Line.utf16());
-    Glyphs.resize(size_t(n));
-    Advances.resize(size_t(n));
-    int script = 0;
-    // The characters' indexes in Advances for now.
+    Run.Face = 0;
+    Run.Lead = 0;
+    Run.Glyphs.resize(n);
+    Run.Adjust.resize(n);
+    uint *glyphs = Run.Glyphs.data();
+    // The characters' plain indexes for now.
+    int *adjust = Run.Adjust.data();
+    bool latin = false;
     for (qsizetype i = 0; i < n; ++i) {
-        const int index = plainIndex(text[i]);
+        const char16_t c = text[i];
+        if (c > 0xFF)
+            return false;
+        const int index = characters.Index[c];
         if (index < 0)
             return false;
         const uint gid = FPlainGlyphs[size_t(index)];
         if (gid == 0)
             return false;
-        if (script == 0 && plainIsLatin(index))
-            script = 1;
-        Glyphs[size_t(i)] = gid;
-        Advances[size_t(i)] = index;
+        latin = latin || characters.Latin[c];
+        glyphs[i] = gid;
+        adjust[i] = index;
     }
+    const int script = latin ? 1 : 0;
     PlainLayout *layout = plainLayout(script);
     if (!layout)
         return false;
-    int *advance = Advances.data();
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        const int known = layout->Pairs[size_t(advance[i]) * kPlainCount + size_t(advance[i + 1])];
-        advance[i] = known != PlainLayout::kUnknown ? known : plainAdvance(*layout, script, advance[i], advance[i + 1]);
+    qint64 width = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int index = adjust[i];
+        const bool last = i + 1 == n;
+        const size_t at = last ? size_t(index) : size_t(index) * kPlainCount + size_t(adjust[i + 1]);
+        std::vector<int> &known = last ? layout->PdfLast : layout->PdfPairs;
+        if (known[at] == PlainLayout::kUnknown) {
+            plainAdvance(*layout, script, index, last ? -1 : adjust[i + 1]);
+            if (!layout->Usable)
+                return false;
+        }
+        const int advance = known[at];
+        adjust[i] = FPlainWidths[size_t(index)] - advance;
+        width += advance;
     }
-    advance[n - 1] = plainAdvance(*layout, script, advance[n - 1], -1);
-    return layout->Usable;
+    Run.Width = double(width);
+    return true;
 }
 
 // --- a font with its fallback ------------------------------------------------------
@@ -651,8 +688,6 @@ TwzPdfFontSet::~TwzPdfFontSet()
 const TPdfShapedLine &TwzPdfFontSet::shaped(const QString &Line)
 {
     // A plain line is drawn again sooner than looked up.
-    FPlainLine.Runs.clear();
-    FPlainLine.Texts.clear();
     if (FPlainShortcut && shapePlain(Line, FPlainLine))
         return FPlainLine;
     auto it = FShaped.constFind(Line);
@@ -707,27 +742,18 @@ double TwzPdfFontSet::Measure(const QString &Line, double Size)
 
 bool TwzPdfFontSet::shapePlain(const QString &Line, TPdfShapedLine &Shaped)
 {
-    TwzPdfFontFace &face = *FFaces.first();
-    if (!face.ShapePlain(Line, FPlainGlyphs, FPlainAdvances))
-        return false;
-    // One run in the first face, a glyph (and a cluster) per character.
-    const qsizetype n = Line.size();
-    TPdfGlyphRun run;
-    run.Glyphs.resize(n);
-    run.Adjust.resize(n);
-    uint *glyphs = run.Glyphs.data();
-    int *adjust = run.Adjust.data();
-    Shaped.Texts.resize(size_t(n));
-    for (qsizetype i = 0; i < n; ++i) {
-        const uint gid = FPlainGlyphs[size_t(i)];
-        const int width = face.GlyphWidth(gid);
-        const int advance = face.AdvanceToPdfUnits(gid, FPlainAdvances[size_t(i)]);
-        glyphs[i] = gid;
-        adjust[i] = width - advance;
-        run.Width += advance;
-        Shaped.Texts[size_t(i)] = {i, i + 1};
+    // One run in the first face, a glyph (and a cluster) per character; the
+    // last plain line's run is filled again in place.
+    if (Shaped.Runs.size() != 1) {
+        Shaped.Runs.clear();
+        Shaped.Runs.emplace_back();
     }
-    Shaped.Runs.append(run);
+    if (!FFaces.first()->ShapePlain(Line, Shaped.Runs.first()))
+        return false;
+    const qsizetype n = Line.size();
+    Shaped.Texts.resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i)
+        Shaped.Texts[size_t(i)] = {i, i + 1};
     return true;
 }
 

@@ -25,6 +25,8 @@ struct hb_font_t;
 
 namespace tabulix {
 
+struct TPdfGlyphRun;
+
 // One font file as the document uses it.
 class TwzPdfFontFace {
 public:
@@ -84,13 +86,14 @@ public:
     hb_font_t *HbFont() const { return FFont; }
 
     // Plain text, the printable characters of the first two Latin blocks
-    // all drawn by this face: the glyphs and shaped advances (font units)
-    // the shaper gives the line, found from each character's glyph and the
-    // advance it takes before the next character (kept per pair) rather
-    // than by shaping the line. False where the shaper is needed: a
-    // character outside the set or missing, or layout features that change
-    // these glyphs or move them by more than pairs.
-    bool ShapePlain(const QString &Line, std::vector<uint> &Glyphs, std::vector<int> &Advances);
+    // all drawn by this face: the line as one run of the face, with the
+    // glyphs, adjustments and width the shaper's positions give, found from
+    // each character's glyph and the advance it takes before the next
+    // character (kept per pair) rather than by shaping the line. False
+    // where the shaper is needed: a character outside the set or missing,
+    // or layout features that change these glyphs or move them by more
+    // than pairs.
+    bool ShapePlain(const QString &Line, TPdfGlyphRun &Run);
 
     // The PDF object of the Type0 font; 0 until the face is first drawn.
     int ObjectNo = 0;
@@ -131,7 +134,9 @@ private:
     // Plain text: the characters' glyphs (0 where missing), and by script
     // (none but common characters, Latin) the advances found so far; null
     // until first asked.
+    // Per plain character: its glyph (0 for none) and that glyph's width.
     std::vector<uint> FPlainGlyphs;
+    std::vector<int> FPlainWidths;
     std::unique_ptr<PlainLayout> FPlain[2];
     hb_buffer_t *FPlainBuffer = nullptr;
 };
@@ -196,8 +201,6 @@ private:
     bool FPlainShortcut = true;
     // The last plain line, which is not kept with the others.
     TPdfShapedLine FPlainLine;
-    std::vector<uint> FPlainGlyphs;
-    std::vector<int> FPlainAdvances;
 };
 
 } // namespace tabulix

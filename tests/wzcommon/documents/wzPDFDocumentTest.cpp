@@ -1024,11 +1024,10 @@ TEST(wzPDFDocumentTest, PlainLinesKeepWhatTheShaperGives)
             TwzPdfFontSet quick(family, style & 1, style & 2);
             TwzPdfFontSet full(family, style & 1, style & 2);
             full.SetPlainShortcut(false);
-            std::vector<uint> glyphs;
-            std::vector<int> advances;
             for (const QString &line : plain + shaped) {
                 SCOPED_TRACE(line.toStdString());
-                EXPECT_EQ(quick.Faces().first()->ShapePlain(line, glyphs, advances), plain.contains(line));
+                TPdfGlyphRun run;
+                EXPECT_EQ(quick.Faces().first()->ShapePlain(line, run), plain.contains(line));
                 EXPECT_EQ(quick.Measure(line, 10), full.Measure(line, 10));
                 const QList<TPdfGlyphRun> a = quick.Shape(line), b = full.Shape(line);
                 ASSERT_EQ(a.size(), b.size());
@@ -1036,6 +1035,7 @@ TEST(wzPDFDocumentTest, PlainLinesKeepWhatTheShaperGives)
                     EXPECT_EQ(a.at(r).Face, b.at(r).Face);
                     EXPECT_EQ(a.at(r).Glyphs, b.at(r).Glyphs);
                     EXPECT_EQ(a.at(r).Adjust, b.at(r).Adjust);
+                    EXPECT_EQ(a.at(r).Lead, b.at(r).Lead);
                     EXPECT_EQ(a.at(r).Width, b.at(r).Width);
                 }
             }
