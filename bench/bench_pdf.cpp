@@ -1,10 +1,12 @@
 // PDF output of text-heavy pages: our document writer beside libharu writing
-// the same pages (40 text boxes in Helvetica per A4 page, compression on).
-// Prints pages per second and bytes per page of both, and their ratio; then
-// ours in the Unicode mode, which embeds subsets of the real font files, beside
-// its ANSI mode, with pdffonts checking that every font is an embedded subset
-// with a map back to Unicode; it fails when the Unicode mode writes at less
-// than half the ANSI mode's speed (the quickest iteration of each).
+// the same pages (40 text boxes in Helvetica per A4 page, compression on),
+// and ours in the Unicode mode, which embeds subsets of the real font
+// files, with pdffonts checking that every font is an embedded subset with
+// a map back to Unicode. The three take turns on the same 1,000 pages, so
+// that a slow spell of the machine falls on all of them alike; from the
+// quickest turn of each it prints pages per second, bytes per page and the
+// ratios, and fails when the Unicode mode writes at less than half the ANSI
+// mode's speed.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -53,9 +55,9 @@ void requirePages(const QString &file, int pages)
                                 {pages, boxText(pages - 1, kBoxesPerPage - 1)}});
 }
 
-// Pages per second in the quickest of the iterations (the one least
-// disturbed by other work on the machine): ours (ANSI), libharu, ours in
-// the Unicode mode.
+// Pages per second in the quickest of the turns (the one least disturbed
+// by other work on the machine): ours (ANSI), libharu, ours in the Unicode
+// mode.
 double gPagesPerSecond[3];
 // The least the Unicode mode may reach of the ANSI mode's speed.
 constexpr double kUnicodeShareGoal = 0.5;
@@ -110,9 +112,8 @@ void writeTextPages(QFile &File, int Pages, bool Links, bool Unicode = false)
     doc.WriteFooter();
 }
 
-void recordRate(benchmark::State &state, int index, int pages, const Timing &timing, qint64 bytes)
+void recordRate(benchmark::State &state, int pages, qint64 bytes)
 {
-    gPagesPerSecond[index] = double(pages) / std::chrono::duration<double>(timing.Best).count();
     state.SetItemsProcessed(state.iterations() * pages);
     state.counters["bytes_per_page"] = benchmark::Counter(double(bytes) / pages);
     tabulix::bench::reportPeakMemory(state);
@@ -142,9 +143,9 @@ void BM_PdfDocument(benchmark::State &state)
     const int pages = int(state.range(0));
     const QString path = scratch().filePath(QStringLiteral("ours.pdf"));
     qint64 bytes = 0;
-    const Timing timing = timeTextPages(state, path, pages, false, bytes);
+    timeTextPages(state, path, pages, false, bytes);
     requirePages(path, pages);
-    recordRate(state, 0, pages, timing, bytes);
+    recordRate(state, pages, bytes);
 }
 
 // Every font of a Unicode-mode file is an embedded subset (a six-letter tag
@@ -175,10 +176,10 @@ void BM_PdfDocumentUnicode(benchmark::State &state)
     const int pages = int(state.range(0));
     const QString path = scratch().filePath(QStringLiteral("unicode.pdf"));
     qint64 bytes = 0;
-    const Timing timing = timeTextPages(state, path, pages, false, bytes, true);
+    timeTextPages(state, path, pages, false, bytes, true);
     requirePages(path, pages);
     requireEmbeddedSubsets(path);
-    recordRate(state, 2, pages, timing, bytes);
+    recordRate(state, pages, bytes);
 }
 
 void BM_PdfDocumentLinks(benchmark::State &state)
@@ -235,50 +236,82 @@ void harfuError(HPDF_STATUS error, HPDF_STATUS detail, void *)
     std::fprintf(stderr, "libharu error %04X %u\n", unsigned(error), unsigned(detail));
 }
 
-void BM_Libharu(benchmark::State &state)
+// libharu writes the same pages into Path.
+void writeLibharuPages(const QByteArray &path, int pages)
 {
-    const int pages = int(state.range(0));
-    const QByteArray path = scratch().filePath(QStringLiteral("peer.pdf")).toLocal8Bit();
-    qint64 bytes = 0;
-    Timing timing;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        HPDF_Doc pdf = HPDF_New(harfuError, nullptr);
-        HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
-        HPDF_Font font = HPDF_GetFont(pdf, "Helvetica", "WinAnsiEncoding");
-        for (int p = 0; p < pages; ++p) {
-            HPDF_Page page = HPDF_AddPage(pdf);
-            HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
-            for (int b = 0; b < kBoxesPerPage; ++b) {
-                const bool right = b >= kBoxesPerPage - kRightAligned;
-                const QByteArray text = boxText(p, b).toLatin1();
-                HPDF_Page_SetRGBFill(page, 0, 0, 0);
-                HPDF_Page_BeginText(page);
-                HPDF_Page_SetFontAndSize(page, font, 9);
-                float x = 36;
-                if (right)
-                    x = 559 - HPDF_Page_TextWidth(page, text.constData());
-                HPDF_Page_TextOut(page, x, float(801 - (b % 30) * 25), text.constData());
-                HPDF_Page_EndText(page);
-            }
+    HPDF_Doc pdf = HPDF_New(harfuError, nullptr);
+    HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
+    HPDF_Font font = HPDF_GetFont(pdf, "Helvetica", "WinAnsiEncoding");
+    for (int p = 0; p < pages; ++p) {
+        HPDF_Page page = HPDF_AddPage(pdf);
+        HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
+        for (int b = 0; b < kBoxesPerPage; ++b) {
+            const bool right = b >= kBoxesPerPage - kRightAligned;
+            const QByteArray text = boxText(p, b).toLatin1();
+            HPDF_Page_SetRGBFill(page, 0, 0, 0);
+            HPDF_Page_BeginText(page);
+            HPDF_Page_SetFontAndSize(page, font, 9);
+            float x = 36;
+            if (right)
+                x = 559 - HPDF_Page_TextWidth(page, text.constData());
+            HPDF_Page_TextOut(page, x, float(801 - (b % 30) * 25), text.constData());
+            HPDF_Page_EndText(page);
         }
-        if (HPDF_SaveToFile(pdf, path.constData()) != HPDF_OK)
-            tabulix::bench::require(false, QStringLiteral("libharu could not save the file"));
-        HPDF_Free(pdf);
-        timing.add(std::chrono::steady_clock::now() - start);
-        bytes = QFile(QString::fromLocal8Bit(path)).size();
     }
-    requirePages(QString::fromLocal8Bit(path), pages);
-    recordRate(state, 1, pages, timing, bytes);
+    if (HPDF_SaveToFile(pdf, path.constData()) != HPDF_OK)
+        tabulix::bench::require(false, QStringLiteral("libharu could not save the file"));
+    HPDF_Free(pdf);
 }
 
-// Eight iterations each: the quickest of eight is steadier than of three
-// when the machine has slow spells lasting a whole benchmark.
-// Ours first, small then large, so the peak memory after each shows whether
-// it grows with the page count before the peer runs.
-BENCHMARK(BM_PdfDocument)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_Libharu)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(8);
-BENCHMARK(BM_PdfDocumentUnicode)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(8);
+// Ours in the ANSI mode, libharu and ours in the Unicode mode write the
+// same pages in turn, each round started by the next of them; each one's
+// quickest turn gives its pages per second.
+void BM_WritersInTurn(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    const QString paths[3] = {scratch().filePath(QStringLiteral("ours.pdf")),
+                              scratch().filePath(QStringLiteral("peer.pdf")),
+                              scratch().filePath(QStringLiteral("unicode.pdf"))};
+    const auto write = [&](int writer) {
+        if (writer == 1) {
+            writeLibharuPages(paths[1].toLocal8Bit(), pages);
+            return;
+        }
+        QFile file(paths[writer]);
+        if (!file.open(QIODevice::WriteOnly))
+            tabulix::bench::require(false, QStringLiteral("cannot write ") + paths[writer]);
+        writeTextPages(file, pages, false, writer == 2);
+    };
+    Timing timing[3];
+    int round = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 3; ++turn) {
+            const int writer = (round + turn) % 3;
+            const auto start = std::chrono::steady_clock::now();
+            write(writer);
+            timing[writer].add(std::chrono::steady_clock::now() - start);
+        }
+        ++round;
+    }
+    tabulix::bench::reportPeakMemory(state);
+    static const char *const names[3] = {"ours", "libharu", "unicode"};
+    for (int writer = 0; writer < 3; ++writer) {
+        requirePages(paths[writer], pages);
+        gPagesPerSecond[writer] = double(pages) / std::chrono::duration<double>(timing[writer].Best).count();
+        state.counters[std::string(names[writer]) + "_pages_per_s"] = gPagesPerSecond[writer];
+        state.counters[std::string(names[writer]) + "_bytes_per_page"] = double(QFile(paths[writer]).size()) / pages;
+    }
+    requireEmbeddedSubsets(paths[2]);
+    state.SetItemsProcessed(state.iterations() * 3 * pages);
+}
+
+// Ours first, small then large, so that the peak memory after each shows
+// whether it grows with the page count before the peer runs. Eight rounds
+// of turns: the quickest of eight is steadier than of three when the
+// machine has slow spells.
+BENCHMARK(BM_PdfDocument)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PdfDocumentUnicode)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WritersInTurn)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(8);
 // A link on every box, added as its page is drawn: the document holds the
 // links of a few pages only, so memory stays the same at any length.
 BENCHMARK(BM_PdfDocumentLinks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -295,12 +328,12 @@ int main(int argc, char **argv)
     };
     program.Finish = [] {
         if (gPagesPerSecond[0] > 0 && gPagesPerSecond[1] > 0)
-            std::printf("pages per second at 1000 pages (quickest iteration): ours %.0f, libharu %.0f, ratio "
+            std::printf("pages per second at 1000 pages (quickest turn): ours %.0f, libharu %.0f, ratio "
                         "ours/libharu %.2f\n",
                         gPagesPerSecond[0], gPagesPerSecond[1], gPagesPerSecond[0] / gPagesPerSecond[1]);
         if (gPagesPerSecond[0] > 0 && gPagesPerSecond[2] > 0) {
             const double share = gPagesPerSecond[2] / gPagesPerSecond[0];
-            std::printf("pages per second at 1000 pages (quickest iteration): ours in the Unicode mode (embedded "
+            std::printf("pages per second at 1000 pages (quickest turn): ours in the Unicode mode (embedded "
                         "subsets) %.0f, in the ANSI mode %.0f, ratio Unicode/ANSI %.2f (goal at least %.2f)\n",
                         gPagesPerSecond[2], gPagesPerSecond[0], share, kUnicodeShareGoal);
             if (share < kUnicodeShareGoal) {
