@@ -23,7 +23,9 @@
 #include <chrono>
 #include <cstdio>
 #include <malloc.h>
+#include <memory>
 #include <sched.h>
+#include <vector>
 
 using namespace tabulix;
 
@@ -251,16 +253,17 @@ int main(int argc, char **argv)
     tabulix::bench::BenchProgram program;
     program.Application = tabulix::bench::BenchApplication::Core;
     program.Finish = [] {
-        const auto compare = [](const char *ours, const char *peer) {
-            QProcess p;
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-c"), QString::fromLatin1(compareScript),
-                     scratch().filePath(QString::fromLatin1(ours)), scratch().filePath(QString::fromLatin1(peer)),
-                     QString::number(kComparedRows)});
-            p.waitForFinished(-1);
-            std::printf("%s", p.readAll().constData());
-            return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        // The comparisons read a few million cells each: they run side by
+        // side, their findings printed in the order they were started.
+        std::vector<std::unique_ptr<QProcess>> comparisons;
+        const auto compare = [&comparisons](const char *ours, const char *peer) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromLatin1(compareScript),
+                      scratch().filePath(QString::fromLatin1(ours)), scratch().filePath(QString::fromLatin1(peer)),
+                      QString::number(kComparedRows)});
+            comparisons.push_back(std::move(p));
         };
         bool same = true;
         if (gSeconds[0] > 0 && gSeconds[3] > 0)
@@ -270,17 +273,22 @@ int main(int argc, char **argv)
             std::printf("100,000 x %d cells: ours %.2f s, libxlsxwriter %.2f s, time ratio ours/libxlsxwriter %.2f\n",
                         kCols, gSeconds[0], gSeconds[1], gSeconds[0] / gSeconds[1]);
             std::printf("peak memory after ours %.1f MiB, after libxlsxwriter %.1f MiB\n", gPeakMiB[0], gPeakMiB[1]);
-            same = compare("ours.xlsx", "peer.xlsx") && same;
+            compare("ours.xlsx", "peer.xlsx");
         }
         if (gSeconds[0] > 0 && gSeconds[2] > 0) {
             std::printf("100,000 x %d cells: ours %.2f s (one core %.2f s), libxlsxwriter constant memory %.2f s, "
                         "time ratio ours/it %.2f (one core %.2f); its own peak in its own process %.1f MiB\n",
                         kCols, gSeconds[0], gSeconds[3], gSeconds[2], gSeconds[0] / gSeconds[2],
                         gSeconds[3] / gSeconds[2], gPeakMiB[2]);
-            same = compare("ours.xlsx", "peer-cm.xlsx") && same;
+            compare("ours.xlsx", "peer-cm.xlsx");
         }
         if (gSeconds[3] > 0)
-            same = compare("ours-one-core.xlsx", "ours.xlsx") && same;
+            compare("ours-one-core.xlsx", "ours.xlsx");
+        for (const std::unique_ptr<QProcess> &p : comparisons) {
+            p->waitForFinished(-1);
+            std::printf("%s", p->readAll().constData());
+            same = p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && same;
+        }
         const auto size = [](const char *name) {
             return QFileInfo(scratch().filePath(QString::fromLatin1(name))).size();
         };
