@@ -11,10 +11,12 @@ found.
 
 import datetime
 import html
+import os
 import re
 import sqlite3
 import subprocess
 import sys
+import tempfile
 import warnings
 
 import openpyxl
@@ -37,12 +39,37 @@ def fail(message):
     sys.exit(1)
 
 
+def pdf_page_count(document):
+    info = subprocess.run(["pdfinfo", document], capture_output=True, text=True, encoding="utf-8", errors="replace")
+    pages = re.search(r"^Pages:\s+(\d+)", info.stdout, re.M)
+    if info.returncode != 0 or not pages:
+        fail("pdfinfo could not read " + document)
+    return int(pages.group(1))
+
+
 def pdf_lines(document):
-    with subprocess.Popen(["pdftotext", "-layout", "-enc", "UTF-8", document, "-"], stdout=subprocess.PIPE,
-                          text=True, encoding="utf-8") as p:
-        yield from p.stdout
-    if p.returncode != 0:
-        fail("pdftotext could not read " + document)
+    """The document's text in page order. pdftotext lays out a page in a
+    hundredth of a second, so a long document is read in page ranges by a
+    process per processor at once, each into a file of its own."""
+    pages = pdf_page_count(document)
+    parts = max(1, min(os.cpu_count() or 1, 8, pages // 100))
+    bounds = [1 + pages * k // parts for k in range(parts + 1)]
+    with tempfile.TemporaryDirectory() as folder:
+        texts = [os.path.join(folder, "%d.txt" % k) for k in range(parts)]
+        readers = [subprocess.Popen(["pdftotext", "-layout", "-enc", "UTF-8", "-f", str(bounds[k]), "-l",
+                                     str(bounds[k + 1] - 1), document, texts[k]]) for k in range(parts)]
+        try:
+            for reader, text in zip(readers, texts):
+                if reader.wait() != 0:
+                    fail("pdftotext could not read " + document)
+                with open(text, encoding="utf-8") as f:
+                    yield from f
+                os.remove(text)
+        finally:
+            for reader in readers:
+                if reader.poll() is None:
+                    reader.kill()
+                    reader.wait()
 
 
 def pdf_items(document):
