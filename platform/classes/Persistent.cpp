@@ -2,6 +2,8 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QHash>
+
 namespace tabulix {
 
 TPersistent::TPersistent(QObject *parent)
@@ -38,9 +40,16 @@ QString TPersistent::ClassName() const
 
 QString TPersistent::ClassNameOf(const QMetaObject *meta)
 {
-    const QString full = QString::fromLatin1(meta->className());
-    const qsizetype pos = full.lastIndexOf(QLatin1String("::"));
-    return pos < 0 ? full : full.mid(pos + 2);
+    // Asked for every object read back from a page: each class's name is
+    // made once in each thread that asks.
+    thread_local QHash<const QMetaObject *, QString> names;
+    auto known = names.constFind(meta);
+    if (known == names.cend()) {
+        const QString full = QString::fromLatin1(meta->className());
+        const qsizetype pos = full.lastIndexOf(QLatin1String("::"));
+        known = names.insert(meta, pos < 0 ? full : full.mid(pos + 2));
+    }
+    return *known;
 }
 
 void TPersistent::DefineProperties(TPropertyTable &) const {}

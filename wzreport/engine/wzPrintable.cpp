@@ -13,6 +13,7 @@
 #include "wzreport/engine/wzReportHelpers.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <cmath>
 #include <vector>
@@ -136,7 +137,16 @@ void TWZPrintable::Init(const QMetaObject &cls)
         FOwnReport = report;
     else if (auto *printable = qobject_cast<TWZPrintable *>(owner))
         FOwnReport = printable->OwnReport();
-    if (!FIsBand) {
+    if (!FIsBand && !FOwnReport && !owner) {
+        // An object read back from a page belongs to nothing, so its name is
+        // the first of its stem, made once per class in each thread.
+        thread_local QHash<const QMetaObject *, QString> firstNames;
+        auto known = firstNames.constFind(&cls);
+        if (known == firstNames.cend())
+            known = firstNames.insert(&cls, MakeUniqueObjectName([](const QString &) { return false; }, 0,
+                                                                 ClassNameOf(&cls).mid(3), QString()));
+        SetName(*known);
+    } else if (!FIsBand) {
         TWZReport *report = FOwnReport;
         // The report's names are read once: the first free number of a stem
         // is then found without a search through the report per number.
