@@ -561,8 +561,8 @@ void TwzPDFDocument::QueuePage(qsizetype index, std::future<QByteArray> packed)
     pending.Resources = ResourceLines(page);
     pending.Packed = std::move(packed);
     FPendingPages.push_back(std::move(pending));
-    // A few pages in flight keep the packers busy and memory small.
-    const size_t inFlight = size_t(2 * Packer().Workers() + 1);
+    // Pages in flight keep the packers busy and memory small.
+    const size_t inFlight = Packer().InFlight();
     while (!FPendingPages.empty()
            && (FPendingPages.size() > inFlight
                || FPendingPages.front().Packed.wait_for(std::chrono::seconds(0)) == std::future_status::ready))

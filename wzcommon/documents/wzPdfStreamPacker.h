@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <future>
@@ -29,6 +30,11 @@ public:
     TwzPdfStreamPacker &operator=(const TwzPdfStreamPacker &) = delete;
 
     int Workers() const { return int(FThreads.size()); }
+    // How many streams a caller keeps handed over before it waits for the
+    // oldest: enough that a worker woken late (a virtual machine's idle
+    // processor takes a while) still finds work queued, few enough that the
+    // waiting pages hold little memory.
+    size_t InFlight() const { return size_t(8 * Workers() + 1); }
     // The deflated stream, when it is done; a failure raises EWriteError
     // from the future's get.
     std::future<QByteArray> Pack(QByteArray Data);

@@ -189,7 +189,7 @@ void TwzReportPdfPipeline::TState::DrawPage(const TFormattedPage &Page)
 
 void TwzReportPdfPipeline::TState::SpoolPacked(bool All)
 {
-    const size_t inFlight = size_t(2 * Packer.Workers() + 1);
+    const size_t inFlight = Packer.InFlight();
     while (!Packing.empty()
            && (All || Packing.size() > inFlight
                || Packing.front().Packed.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
