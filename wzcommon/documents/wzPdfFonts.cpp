@@ -283,17 +283,16 @@ TwzPdfFontFace::TwzPdfFontFace(const QRawFont &Font) : FRaw(Font)
     FAdvances.assign(FGlyphCount, -1);
 }
 
-// The advances of plain characters in one script: before each next
-// character (by plain index) and at the line's end; kUnknown until
-// shaped.
+// The advances of plain characters in one script, in thousandths of the
+// em: before each next character (by plain index) and at the line's end;
+// and each character's own advance in font units, which a pair must leave
+// its second glyph. kUnknown until shaped.
 struct TwzPdfFontFace::PlainLayout {
     static constexpr int kUnknown = std::numeric_limits<int>::min();
     bool Usable = false;
     std::vector<int> Pairs;
     std::vector<int> Last;
-    // The same advances in thousandths of the em.
-    std::vector<int> PdfPairs;
-    std::vector<int> PdfLast;
+    std::vector<int> OwnAdvances;
 };
 
 TwzPdfFontFace::~TwzPdfFontFace()
@@ -558,8 +557,7 @@ TwzPdfFontFace::PlainLayout *TwzPdfFontFace::plainLayout(int Script)
         if (layout->Usable) {
             layout->Pairs.assign(size_t(kPlainCount) * kPlainCount, PlainLayout::kUnknown);
             layout->Last.assign(kPlainCount, PlainLayout::kUnknown);
-            layout->PdfPairs.assign(size_t(kPlainCount) * kPlainCount, PlainLayout::kUnknown);
-            layout->PdfLast.assign(kPlainCount, PlainLayout::kUnknown);
+            layout->OwnAdvances.assign(kPlainCount, PlainLayout::kUnknown);
         }
     }
     return layout->Usable ? layout.get() : nullptr;
@@ -567,9 +565,8 @@ TwzPdfFontFace::PlainLayout *TwzPdfFontFace::plainLayout(int Script)
 
 int TwzPdfFontFace::plainAdvance(PlainLayout &Layout, int Script, int First, int Next)
 {
-    int &known = Next < 0 ? Layout.Last[size_t(First)] : Layout.Pairs[size_t(First) * kPlainCount + size_t(Next)];
-    if (known != PlainLayout::kUnknown)
-        return known;
+    if (Next < 0 && Layout.OwnAdvances[size_t(First)] != PlainLayout::kUnknown)
+        return Layout.OwnAdvances[size_t(First)];
     // The second character's own advance first: the pair must leave it.
     const int last = Next < 0 ? 0 : plainAdvance(Layout, Script, Next, -1);
     if (!Layout.Usable)
@@ -597,10 +594,12 @@ int TwzPdfFontFace::plainAdvance(PlainLayout &Layout, int Script, int First, int
         Layout.Usable = false;
         return 0;
     }
-    known = pos[0].x_advance + (Next < 0 ? 0 : pos[1].x_offset);
-    int &pdf = Next < 0 ? Layout.PdfLast[size_t(First)] : Layout.PdfPairs[size_t(First) * kPlainCount + size_t(Next)];
-    pdf = AdvanceToPdfUnits(FPlainGlyphs[size_t(First)], known);
-    return known;
+    const int advance = pos[0].x_advance + (Next < 0 ? 0 : pos[1].x_offset);
+    if (Next < 0)
+        Layout.OwnAdvances[size_t(First)] = advance;
+    int &pdf = Next < 0 ? Layout.Last[size_t(First)] : Layout.Pairs[size_t(First) * kPlainCount + size_t(Next)];
+    pdf = AdvanceToPdfUnits(FPlainGlyphs[size_t(First)], advance);
+    return advance;
 }
 
 bool TwzPdfFontFace::ShapePlain(const QString &Line, TPdfGlyphRun &Run)
@@ -652,7 +651,7 @@ bool TwzPdfFontFace::ShapePlain(const QString &Line, TPdfGlyphRun &Run)
         const int index = adjust[i];
         const bool last = i + 1 == n;
         const size_t at = last ? size_t(index) : size_t(index) * kPlainCount + size_t(adjust[i + 1]);
-        std::vector<int> &known = last ? layout->PdfLast : layout->PdfPairs;
+        std::vector<int> &known = last ? layout->Last : layout->Pairs;
         if (known[at] == PlainLayout::kUnknown) {
             plainAdvance(*layout, script, index, last ? -1 : adjust[i + 1]);
             if (!layout->Usable)
@@ -862,6 +861,12 @@ void TwzPdfFontSet::shape(const QString &Line, TPdfShapedLine &Shaped)
         run.Adjust.resize(count);
         uint *glyphs = run.Glyphs.data();
         int *adjust = run.Adjust.data();
+        // A first glyph moved off the run's start (a mark before its base in
+        // a right-to-left run) stands there by a lead.
+        if (count > 0 && pos[0].x_offset != 0) {
+            run.Lead = face.ToPdfUnits(pos[0].x_offset);
+            run.Width += run.Lead;
+        }
         qsizetype kept = 0;
         Shaped.Texts.reserve(Shaped.Texts.size() + count);
         unsigned previousCluster = ~0u;
@@ -876,10 +881,6 @@ void TwzPdfFontSet::shape(const QString &Line, TPdfShapedLine &Shaped)
             // base, half a kern on either side of a pair): its offset
             // moves into the advances before and after it.
             const int nextOffset = g + 1 < count ? pos[g + 1].x_offset : 0;
-            if (g == 0 && pos[0].x_offset != 0) {
-                run.Lead = face.ToPdfUnits(pos[0].x_offset);
-                run.Width += run.Lead;
-            }
             // What no face has takes the box's room.
             const int advance = gid == 0 ? face.GlyphWidth(face.BoxGlyph())
                                          : face.AdvanceToPdfUnits(gid, pos[g].x_advance + nextOffset - pos[g].x_offset);

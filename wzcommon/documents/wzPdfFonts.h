@@ -112,6 +112,9 @@ private:
     struct PlainLayout;
     PlainLayout *plainLayout(int Script);
     bool plainFeaturesAllow(int Script);
+    // Shapes the character before Next (-1: at the line's end), notes its
+    // advance in the layout and returns it in font units; turns the layout
+    // off where the shaper gives more than a pair's kerning.
     int plainAdvance(PlainLayout &Layout, int Script, int First, int Next);
 
     QRawFont FRaw;
@@ -131,10 +134,9 @@ private:
     mutable int FBoxGlyph = -1;
     QMap<uint, QString> FMissing;
     QStringList FMissingOrder;
-    // Plain text: the characters' glyphs (0 where missing), and by script
-    // (none but common characters, Latin) the advances found so far; null
-    // until first asked.
-    // Per plain character: its glyph (0 for none) and that glyph's width.
+    // Plain text: the characters' glyphs (0 where missing) and their
+    // widths, and by script (none but common characters, Latin) the
+    // advances found so far; null until first asked.
     std::vector<uint> FPlainGlyphs;
     std::vector<int> FPlainWidths;
     std::unique_ptr<PlainLayout> FPlain[2];
