@@ -7,6 +7,7 @@
 #include "wzreport/engine/wzEngineUtils.h"
 
 #include <QIODevice>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdlib>
@@ -208,18 +209,25 @@ TwzReportCellPosition *TwzReportCellPositions::Add(qint32 aLeft, qint32 aTop, qi
 
 void WriteCellPositionRecord(QIODevice &Stream, const TwzReportCellPosition &Position, bool WithBandIndex)
 {
+    // One write for the record: formatting writes one for every object.
     const TwzReportCellPosition &p = Position;
-    TBinaryWriter out(Stream);
-    out.WriteInt32(p.Left);
-    out.WriteInt32(p.Top);
-    out.WriteInt32(p.ZOrder);
-    out.WriteInt32(p.Width);
-    out.WriteInt32(p.Height);
-    out.WriteUInt16(p.ObjectType);
-    out.WriteInt32(p.PageNum);
+    char record[31];
+    char *at = record;
+    const auto put = [&at](auto value) {
+        qToLittleEndian(value, at);
+        at += sizeof(value);
+    };
+    put(qint32(p.Left));
+    put(qint32(p.Top));
+    put(qint32(p.ZOrder));
+    put(qint32(p.Width));
+    put(qint32(p.Height));
+    put(quint16(p.ObjectType));
+    put(qint32(p.PageNum));
     if (WithBandIndex)
-        out.WriteInt8(p.BandIndex);
-    out.WriteUInt32(p.StreamPos);
+        put(qint8(p.BandIndex));
+    put(quint32(p.StreamPos));
+    TBinaryWriter(Stream).WriteBuffer(record, at - record);
 }
 
 int TwzReportCellPositions::RecordSize() const

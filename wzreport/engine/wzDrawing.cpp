@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 namespace tabulix {
@@ -100,23 +101,65 @@ QRect TWZPageRecordReader::ReadRect()
     return RectFromEdges(int(left), int(top), int(right), int(bottom));
 }
 
-TWZPageRecordWriter::TWZPageRecordWriter(QIODevice &stream) : m_stream(stream)
+TWZPageRecordWriter::TWZPageRecordWriter(QIODevice &stream) : m_stream(stream), m_uncaught(std::uncaught_exceptions())
 {
+}
+
+TWZPageRecordWriter::~TWZPageRecordWriter() noexcept(false)
+{
+    if (std::uncaught_exceptions() == m_uncaught)
+        Flush();
+}
+
+void TWZPageRecordWriter::Flush()
+{
+    if (m_held.isEmpty())
+        return;
+    // Fields that failed to go out are reported once, not again.
+    try {
+        TBinaryWriter(m_stream).WriteBuffer(m_held.data(), m_held.size());
+    } catch (...) {
+        m_held.clear();
+        throw;
+    }
+    m_held.clear();
+}
+
+void TWZPageRecordWriter::hold(const char *bytes, qsizetype size)
+{
+    m_held.append(bytes, size);
+    // A long record goes out in pieces rather than all held.
+    constexpr qsizetype mostHeld = 64 * 1024;
+    if (m_held.size() >= mostHeld)
+        Flush();
 }
 
 void TWZPageRecordWriter::WriteInt32(qint32 value)
 {
-    TBinaryWriter(m_stream).WriteInt32(value);
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    hold(bytes, 4);
 }
 
 void TWZPageRecordWriter::WriteBool(bool value)
 {
-    TBinaryWriter(m_stream).WriteUInt8(value ? 1 : 0);
+    const char byte = value ? 1 : 0;
+    hold(&byte, 1);
 }
 
 void TWZPageRecordWriter::WriteText(const QString &text)
 {
-    WriteStreamText(m_stream, text);
+    // A long text goes out as it stands rather than through the held bytes.
+    constexpr qsizetype heldText = 4096;
+    if (text.size() > heldText) {
+        Flush();
+        WriteStreamText(m_stream, text);
+        return;
+    }
+    WriteInt32(qint32(text.size()));
+    char units[2 * heldText];
+    qToLittleEndian<quint16>(text.utf16(), text.size(), units);
+    hold(units, 2 * text.size());
 }
 
 void TWZPageRecordWriter::WriteRect(const QRect &r)
@@ -125,6 +168,12 @@ void TWZPageRecordWriter::WriteRect(const QRect &r)
     WriteInt32(RectRight(r));
     WriteInt32(r.top());
     WriteInt32(RectBottom(r));
+}
+
+void TWZPageRecordWriter::WriteBytes(const QByteArray &bytes)
+{
+    Flush();
+    TBinaryWriter(m_stream).WriteBytes(bytes);
 }
 
 // --- codes --------------------------------------------------------------------

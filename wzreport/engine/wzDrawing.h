@@ -12,6 +12,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QVarLengthArray>
 
 class QIODevice;
 
@@ -80,17 +81,33 @@ private:
     TwzPageBytes *m_bytes;
 };
 
+// Writes record fields. An object's fields are gathered here and go into
+// the stream in one piece when the writer goes (or at Flush), since a write
+// through the device for each field costs more than the field; a writer
+// going because of an exception drops what it holds. Nothing else writes to
+// the stream while a writer holds fields.
 class TWZPageRecordWriter {
 public:
     explicit TWZPageRecordWriter(QIODevice &stream);
+    ~TWZPageRecordWriter() noexcept(false);
+    TWZPageRecordWriter(const TWZPageRecordWriter &) = delete;
+    TWZPageRecordWriter &operator=(const TWZPageRecordWriter &) = delete;
+
     void WriteInt32(qint32 value);
     void WriteBool(bool value);
     void WriteText(const QString &text);
     // Left, right, top, bottom.
     void WriteRect(const QRect &r);
+    // Bytes as they stand, after the fields before them.
+    void WriteBytes(const QByteArray &bytes);
+    // Puts the fields held so far into the stream.
+    void Flush();
 
 private:
+    void hold(const char *bytes, qsizetype size);
     QIODevice &m_stream;
+    QVarLengthArray<char, 256> m_held;
+    int m_uncaught;
 };
 
 // Pen style codes of the report objects: 1 dash, 2 dot, 3 dash-dot,

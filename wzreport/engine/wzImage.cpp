@@ -336,7 +336,7 @@ void TWZImage::DrawForeGround(TCanvas *Canvas, QRect &OutRect)
         if (!FBitmap->Empty()) {
             out.WriteInt32(0);
             const QByteArray bmp = TPicture(DeviceIndependentBitmap(FBitmap->Image())).toData(gkBitmap);
-            PageStream().write(bmp);
+            out.WriteBytes(bmp);
         }
     }
 

@@ -383,7 +383,7 @@ TEST_F(ImageTest, PageRecordsCarryTheBitmap)
         w.WriteBool(false);
         w.WriteInt32(1);
         w.WriteInt32(pictureKind);
-        stream.write(bmp);
+        w.WriteBytes(bmp);
         return start;
     };
     const qint64 oldAt = writeOld(0);

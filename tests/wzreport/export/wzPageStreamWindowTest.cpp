@@ -135,6 +135,7 @@ TEST(PageStreamWindowRecords, FieldsAcrossWindowEndsReadAsFromTheStream)
                 writer.WriteInt32(i * 7919 - 1000000);
                 fields.emplace_back(qint32(i * 7919 - 1000000));
             }
+            writer.Flush();
             out.seek(bytes.size());
         }
     }
