@@ -883,11 +883,11 @@ bool TwzReportDataOptions::DatasetFieldIsNull(const QString &FieldName) const
 
 QString TwzReportDataOptions::DatasetFieldStringVal(const QString &FieldName) const
 {
-    const QString name = FieldName.toUpper();
     if (FDataSourceType == rdstFileSystem) {
         const TStringArray *row = CurrentRow();
         if (!row)
             return QString();
+        const QString name = FieldName.toUpper();
         static const QList<std::pair<QString, int>> columns = {
             {QStringLiteral("FULLPATH"), colPath},           {QStringLiteral("FILEFOLDERMARK"), colMark},
             {QStringLiteral("ITEMCREATED"), colCreated},     {QStringLiteral("ITEMLASTACCESSED"), colAccessed},
@@ -904,7 +904,7 @@ QString TwzReportDataOptions::DatasetFieldStringVal(const QString &FieldName) co
     }
     if (FDataSourceType != rdstDB) {
         const int n = RecNo();
-        if (name != QLatin1String("LISTITEM") || !FDataList || n < 1 || n > FDataList->Count())
+        if (FieldName.toUpper() != QLatin1String("LISTITEM") || !FDataList || n < 1 || n > FDataList->Count())
             return QString();
         return FDataList->Strings(n - 1);
     }

@@ -109,7 +109,8 @@ QString TWZReport::ExpressionValue(const QString &sExpression, TComponent *Compo
         return FExpressions->ExpressionValue(sExpression, Component);
 
     QString text = sExpression;
-    if (text.toUpper().contains(QLatin1String("VARIABLES")))
+    // The rewriting finds the word in any case, as this does.
+    if (text.contains(QLatin1String("VARIABLES"), Qt::CaseInsensitive))
         text = RewriteVariableReferences(text, FReportOptions->VariableList());
     EnsureCalculator();
     TFunctionParams &virtualParams = FCalculator->VirtualFunctionParams();

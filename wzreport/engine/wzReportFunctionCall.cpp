@@ -19,11 +19,41 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QTime>
 
 namespace tabulix {
 
 namespace {
+
+// What a call needs to know of a dataset function's name: one look-up for a
+// name instead of a walk through each list it may be in.
+enum TDatasetFunctionKind : quint8 {
+    dfkDataset = 1,
+    // Record and group numbers, record counts and running totals.
+    dfkCounting = 2,
+    // The field may be given by its position.
+    dfkFieldByPosition = 4,
+};
+
+quint8 DatasetFunctionKind(const QString &lowerName)
+{
+    static const QHash<QString, quint8> kinds = [] {
+        QHash<QString, quint8> table;
+        const auto mark = [&table](const QString &list, quint8 kind) {
+            for (const QString &name : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                table[name] |= kind;
+        };
+        mark(ReportDatasetFunctionNames(), dfkDataset);
+        mark(QStringLiteral("dataset_row_number,dataset_group_number,dataset_row_count,dataset_row_count_ex,"),
+             dfkCounting);
+        mark(ReportAggregateFunctionNames(), dfkCounting);
+        mark(QStringLiteral("dataset_field_val,dataset_field_hex_val,dataset_field_is_null,dataset_nvl,"),
+             dfkFieldByPosition);
+        return table;
+    }();
+    return kinds.value(lowerName);
+}
 
 // One call of a report function: its checks, in the order the functions
 // need them, and its value.
@@ -31,21 +61,14 @@ class ReportFunctionCall {
 public:
     ReportFunctionCall(TWZReport &report, const QString &functionName, const TFunctionParams &params,
                        TFunctionValue &value, bool &cancel, QString &error)
-        : m_report(report)
-        , m_data(*report.DataOptions())
-        , m_written(functionName)
-        , m_name(functionName.toLower())
-        , m_params(params)
-        , m_value(value)
-        , m_cancel(cancel)
-        , m_error(error)
+        : m_report(report), m_data(*report.DataOptions()), m_written(functionName), m_name(functionName.toLower()),
+          m_kind(DatasetFunctionKind(m_name)), m_params(params), m_value(value), m_cancel(cancel), m_error(error)
     {
     }
 
     void Run();
 
 private:
-    bool is(const char16_t *list) const { return NameInCommaList(m_name, QStringView(list), true); }
     const TFunctionParam &param(int index) const
     {
         static const TFunctionParam none;
@@ -75,6 +98,7 @@ private:
     TwzReportDataOptions &m_data;
     const QString m_written;
     const QString m_name;
+    const quint8 m_kind;
     const TFunctionParams &m_params;
     TFunctionValue &m_value;
     bool &m_cancel;
@@ -84,7 +108,7 @@ private:
 void ReportFunctionCall::Run()
 {
     m_value = TFunctionValue();
-    const bool dataset = NameInCommaList(m_name, ReportDatasetFunctionNames(), true);
+    const bool dataset = m_kind & dfkDataset;
     if (m_report.DoublePass() && !m_report.FinalPass()
         && (m_name == QLatin1String("page_count") || (dataset && param(0).ParamValue == QLatin1String("2")))) {
         // Left open for the second pass.
@@ -99,8 +123,7 @@ void ReportFunctionCall::Run()
     if (!checkPass())
         return;
 
-    if (is(u"dataset_row_number,dataset_group_number,dataset_row_count,dataset_row_count_ex,") ||
-        NameInCommaList(m_name, ReportAggregateFunctionNames(), true)) {
+    if (m_kind & dfkCounting) {
         int level = 0;
         if (!readLevel(level))
             return;
@@ -137,7 +160,7 @@ void ReportFunctionCall::Run()
     }
 
     QString field;
-    if (!readFieldName(1, is(u"dataset_field_val,dataset_field_hex_val,dataset_field_is_null,dataset_nvl,"), field))
+    if (!readFieldName(1, (m_kind & dfkFieldByPosition) != 0, field))
         return;
     if (field.isEmpty())
         return fail(ceBlankFieldName);
@@ -425,7 +448,7 @@ void TWZReport::GetFunctionValue(TWzCalculator *Sender, const QString &FunctionN
 {
     try {
         // Values travel through an evaluation with "." as decimal separator.
-        const FormatSettings settings = Sender ? Sender->EvalFormatSettings() : DefaultFormatSettings();
+        const FormatSettings &settings = Sender ? Sender->EvalFormatSettings() : DefaultFormatSettings();
         ScopedFormatSettings evaluation(settings);
         ReportFunctionCall(*this, FunctionName, FunctionParams, FunctionValue, CancelCalcExpression, ErrMsg).Run();
     } catch (const Exception &e) {
