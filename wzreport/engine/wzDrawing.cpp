@@ -113,53 +113,23 @@ TWZPageRecordWriter::~TWZPageRecordWriter() noexcept(false)
 
 void TWZPageRecordWriter::Flush()
 {
-    if (m_held.isEmpty())
+    if (m_heldSize == 0)
         return;
-    // Fields that failed to go out are reported once, not again.
-    try {
-        TBinaryWriter(m_stream).WriteBuffer(m_held.data(), m_held.size());
-    } catch (...) {
-        m_held.clear();
-        throw;
-    }
-    m_held.clear();
-}
-
-void TWZPageRecordWriter::hold(const char *bytes, qsizetype size)
-{
-    m_held.append(bytes, size);
-    // A long record goes out in pieces rather than all held.
-    constexpr qsizetype mostHeld = 64 * 1024;
-    if (m_held.size() >= mostHeld)
-        Flush();
-}
-
-void TWZPageRecordWriter::WriteInt32(qint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    hold(bytes, 4);
-}
-
-void TWZPageRecordWriter::WriteBool(bool value)
-{
-    const char byte = value ? 1 : 0;
-    hold(&byte, 1);
+    // Fields that fail to go out are reported once, not again.
+    const qsizetype size = std::exchange(m_heldSize, 0);
+    TBinaryWriter(m_stream).WriteBuffer(m_held, size);
 }
 
 void TWZPageRecordWriter::WriteText(const QString &text)
 {
-    // A long text goes out as it stands rather than through the held bytes.
-    constexpr qsizetype heldText = 4096;
-    if (text.size() > heldText) {
+    // A text longer than the room goes out as it stands.
+    if (4 + 2 * text.size() > HeldCapacity) {
         Flush();
         WriteStreamText(m_stream, text);
         return;
     }
     WriteInt32(qint32(text.size()));
-    char units[2 * heldText];
-    qToLittleEndian<quint16>(text.utf16(), text.size(), units);
-    hold(units, 2 * text.size());
+    qToLittleEndian<quint16>(text.utf16(), text.size(), room(2 * text.size()));
 }
 
 void TWZPageRecordWriter::WriteRect(const QRect &r)

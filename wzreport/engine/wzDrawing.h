@@ -12,7 +12,7 @@
 
 #include <QRect>
 #include <QString>
-#include <QVarLengthArray>
+#include <QtEndian>
 
 class QIODevice;
 
@@ -82,10 +82,11 @@ private:
 };
 
 // Writes record fields. An object's fields are gathered here and go into
-// the stream in one piece when the writer goes (or at Flush), since a write
-// through the device for each field costs more than the field; a writer
-// going because of an exception drops what it holds. Nothing else writes to
-// the stream while a writer holds fields.
+// the stream in one piece when the writer goes (or at Flush, or when the
+// writer's room is full), since a write through the device for each field
+// costs more than the field; a writer going because of an exception drops
+// what it holds. Nothing else writes to the stream while a writer holds
+// fields.
 class TWZPageRecordWriter {
 public:
     explicit TWZPageRecordWriter(QIODevice &stream);
@@ -93,8 +94,8 @@ public:
     TWZPageRecordWriter(const TWZPageRecordWriter &) = delete;
     TWZPageRecordWriter &operator=(const TWZPageRecordWriter &) = delete;
 
-    void WriteInt32(qint32 value);
-    void WriteBool(bool value);
+    void WriteInt32(qint32 value) { qToLittleEndian(value, room(4)); }
+    void WriteBool(bool value) { *room(1) = value ? 1 : 0; }
     void WriteText(const QString &text);
     // Left, right, top, bottom.
     void WriteRect(const QRect &r);
@@ -104,10 +105,20 @@ public:
     void Flush();
 
 private:
-    void hold(const char *bytes, qsizetype size);
+    static constexpr qsizetype HeldCapacity = 1024;
+    // Size bytes of room at the end of what is held, at most HeldCapacity.
+    char *room(qsizetype size)
+    {
+        if (m_heldSize + size > HeldCapacity)
+            Flush();
+        char *at = m_held + m_heldSize;
+        m_heldSize += size;
+        return at;
+    }
     QIODevice &m_stream;
-    QVarLengthArray<char, 256> m_held;
+    qsizetype m_heldSize = 0;
     int m_uncaught;
+    char m_held[HeldCapacity];
 };
 
 // Pen style codes of the report objects: 1 dash, 2 dot, 3 dash-dot,
