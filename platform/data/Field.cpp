@@ -403,8 +403,11 @@ TFieldDef &TFieldDefs::Add(const QString &name, TFieldType type, int size, bool 
 
 int TFieldDefs::IndexOf(const QString &name) const
 {
+    // Case folding keeps the length: a name of another length never
+    // matches, and the folding compare is spared.
     for (int i = 0; i < Count(); ++i) {
-        if (m_items.at(i).Name.compare(name, Qt::CaseInsensitive) == 0)
+        const QString &item = m_items.at(i).Name;
+        if (item.size() == name.size() && item.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
