@@ -43,9 +43,23 @@ const char *TWZPageRecordReader::take(qint64 bytes)
     if (!m_bytes)
         return nullptr;
     const qint64 at = m_stream.pos();
-    const char *held = m_bytes->PageBytes(at, bytes);
-    if (!held || !m_stream.seek(at + bytes))
+    // The fields of a record mostly follow one another in the bytes held
+    // for the first of them.
+    if (at != m_spanAt || bytes > m_spanHeld || m_spanGeneration != m_bytes->Generation()) {
+        m_span = m_bytes->PageBytes(at, bytes, m_spanHeld);
+        m_spanAt = at;
+        m_spanGeneration = m_bytes->Generation();
+        if (!m_span) {
+            m_spanAt = -1;
+            return nullptr;
+        }
+    }
+    if (!m_stream.seek(at + bytes))
         return nullptr;
+    const char *held = m_span;
+    m_span += bytes;
+    m_spanAt += bytes;
+    m_spanHeld -= bytes;
     return held;
 }
 

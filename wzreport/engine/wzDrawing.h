@@ -79,6 +79,12 @@ private:
     QIODevice &m_stream;
     int m_major;
     TwzPageBytes *m_bytes;
+    // What the last take left of the bytes held: from m_spanAt on, while
+    // the holder's generation stays m_spanGeneration.
+    const char *m_span = nullptr;
+    qint64 m_spanAt = -1;
+    qint64 m_spanHeld = 0;
+    quint64 m_spanGeneration = 0;
 };
 
 // Writes record fields. An object's fields are gathered here and go into

@@ -28,12 +28,17 @@ QString NewPageFileName();
 // takes its fields from there instead of a device read for each.
 class TwzPageBytes {
 public:
-    // The Length bytes at Position, in one piece in memory (loaded as a
-    // read there would load them), or nullptr when they are not.
-    virtual const char *PageBytes(qint64 Position, qint64 Length) = 0;
+    // The bytes at Position, at least Length of them, in one piece in memory
+    // (loaded as a read there would load them), with Held set to how many
+    // lie there from Position on; nullptr when they are not. They stay
+    // where they are until Generation changes.
+    virtual const char *PageBytes(qint64 Position, qint64 Length, qint64 &Held) = 0;
+    quint64 Generation() const { return FGeneration; }
 
 protected:
     ~TwzPageBytes() = default;
+    // Counted up whenever bytes given out before may have moved.
+    quint64 FGeneration = 0;
 };
 
 // The page stream over the page file. Formatting writes an object's record

@@ -32,6 +32,7 @@ TwzPageStreamWindow::TWindow &TwzPageStreamWindow::windowFor(qint64 position, qi
     // window of its own, as the stream reads forward.
     TWindow &w = *oldest;
     w.Start = -1;
+    ++FGeneration;
     w.LastUse = ++m_uses;
     m_last = &w;
     const qint64 wanted = std::max(length, WindowSize);
@@ -53,13 +54,16 @@ TwzPageStreamWindow::TWindow &TwzPageStreamWindow::windowFor(qint64 position, qi
     return w;
 }
 
-const char *TwzPageStreamWindow::PageBytes(qint64 Position, qint64 Length)
+const char *TwzPageStreamWindow::PageBytes(qint64 Position, qint64 Length, qint64 &Held)
 {
+    Held = 0;
     if (Position < 0 || Length < 0)
         return nullptr;
     const TWindow &w = windowFor(Position, Length);
-    if (w.Start < 0 || Position + Length > w.Start + w.Data.size())
+    const qint64 end = w.Start + w.Data.size();
+    if (w.Start < 0 || Position + Length > end)
         return nullptr;
+    Held = end - Position;
     return w.Data.constData() + (Position - w.Start);
 }
 

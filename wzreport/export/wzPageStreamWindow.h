@@ -26,7 +26,7 @@ public:
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_source.size(); }
 
-    const char *PageBytes(qint64 Position, qint64 Length) override;
+    const char *PageBytes(qint64 Position, qint64 Length, qint64 &Held) override;
 
     // Bytes read from the source so far.
     qint64 SourceBytesRead() const { return m_sourceBytes; }

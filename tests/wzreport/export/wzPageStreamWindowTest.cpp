@@ -160,6 +160,38 @@ TEST(PageStreamWindowRecords, FieldsAcrossWindowEndsReadAsFromTheStream)
     EXPECT_THROW(in.ReadBool(), Exception);
 }
 
+// A reader keeps the bytes it took its last field from; when reads
+// elsewhere have loaded every window anew, its next field is read from the
+// stream as it stands, not from the bytes it kept.
+TEST(PageStreamWindowRecords, FieldsAfterOtherReadsMovedTheWindowsComeFromTheStream)
+{
+    const qint64 w = TwzPageStreamWindow::WindowSize;
+    const int windows = TwzPageStreamWindow::WindowCount + 2;
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        TBinaryWriter writer(out);
+        for (qint64 i = 0; i < windows * w / 4; ++i)
+            writer.WriteInt32(qint32(i));
+    }
+    QBuffer source(&bytes);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    TwzPageStreamWindow window(source);
+    TWZPageRecordReader in(window, 3);
+    TWZPageRecordReader other(window, 3);
+    ASSERT_EQ(in.ReadInt32(), 0);
+    // Each load reuses the oldest window's memory.
+    for (int k = 1; k < windows; ++k) {
+        ASSERT_TRUE(window.seek(k * w + 8));
+        ASSERT_EQ(other.ReadInt32(), qint32(k * w / 4 + 2));
+    }
+    ASSERT_TRUE(window.seek(4));
+    EXPECT_EQ(in.ReadInt32(), 1);
+    EXPECT_EQ(in.ReadInt32(), 2);
+    EXPECT_EQ(window.pos(), 12);
+}
+
 // A page file cut short or damaged: the field that runs past its end fails
 // with the report's own error, whether it lies in a window or crosses the
 // end of one, and the reader is not left past the end.
