@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
+#include <typeinfo>
 #include <utility>
 
 namespace tabulix {
@@ -33,8 +35,30 @@ void RaiseIncompletePages()
 
 // --- reading and writing record fields ------------------------------------------
 
+namespace {
+
+// The stream as a holder of its bytes, or nullptr. Where that part lies in
+// a stream depends on the stream's class alone, so the cast across the
+// classes (a search through them) is made once for a class, not for each of
+// the readers an object's record is read with.
+TwzPageBytes *pageBytesOf(QIODevice &stream)
+{
+    thread_local const std::type_info *knownClass = nullptr;
+    thread_local std::optional<std::ptrdiff_t> knownOffset;
+    const std::type_info &streamClass = typeid(stream);
+    char *const start = reinterpret_cast<char *>(&stream);
+    if (knownClass != &streamClass) {
+        TwzPageBytes *bytes = dynamic_cast<TwzPageBytes *>(&stream);
+        knownOffset = bytes ? std::optional<std::ptrdiff_t>(reinterpret_cast<char *>(bytes) - start) : std::nullopt;
+        knownClass = &streamClass;
+    }
+    return knownOffset ? reinterpret_cast<TwzPageBytes *>(start + *knownOffset) : nullptr;
+}
+
+} // namespace
+
 TWZPageRecordReader::TWZPageRecordReader(QIODevice &stream, int majorVersion)
-    : m_stream(stream), m_major(majorVersion), m_bytes(dynamic_cast<TwzPageBytes *>(&stream))
+    : m_stream(stream), m_major(majorVersion), m_bytes(pageBytesOf(stream))
 {
 }
 
