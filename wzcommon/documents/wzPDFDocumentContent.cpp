@@ -130,7 +130,10 @@ QByteArray TwzPDFDocument::ColorToPDFText(TColor Value)
 void TwzPDFDocument::Stream_WriteLine(const QByteArray &Text)
 {
     requirePage();
-    FPDFWriter->WriteLine(Text);
+    // Through the writer's buffer: a page's content is written here alone
+    // and handed over whole when the page closes.
+    FPDFWriter->Write(Text.constData(), Text.size());
+    FPDFWriter->Write("\r\n", 2);
 }
 
 void TwzPDFDocument::Stream_SetFillColor(TColor Value)
