@@ -127,10 +127,20 @@ qint32 TWZPageRecordReader::ReadSize()
 
 QRect TWZPageRecordReader::ReadRect()
 {
-    const qint64 left = ReadInt32();
-    const qint64 right = ReadInt32();
-    const qint64 top = ReadInt32();
-    const qint64 bottom = ReadInt32();
+    qint64 left = 0, right = 0, top = 0, bottom = 0;
+    // The four edges at once where they are held; else one by one, so that
+    // a record cut short fails at the edge it lacks.
+    if (const char *held = take(16)) {
+        left = qFromLittleEndian<qint32>(held);
+        right = qFromLittleEndian<qint32>(held + 4);
+        top = qFromLittleEndian<qint32>(held + 8);
+        bottom = qFromLittleEndian<qint32>(held + 12);
+    } else {
+        left = ReadInt32();
+        right = ReadInt32();
+        top = ReadInt32();
+        bottom = ReadInt32();
+    }
     for (qint64 edge : {left, right, top, bottom})
         if (edge < -MaxRecordEdge || edge > MaxRecordEdge)
             RaiseInvalidReportStructure();
