@@ -130,10 +130,9 @@ QByteArray TwzPDFDocument::ColorToPDFText(TColor Value)
 void TwzPDFDocument::Stream_WriteLine(const QByteArray &Text)
 {
     requirePage();
-    // Through the writer's buffer: a page's content is written here alone
-    // and handed over whole when the page closes.
-    FPDFWriter->Write(Text.constData(), Text.size());
-    FPDFWriter->Write("\r\n", 2);
+    // A page's content is written here alone and handed over whole when the
+    // page closes.
+    FPDFWriter->WriteLine(Text);
 }
 
 void TwzPDFDocument::Stream_SetFillColor(TColor Value)

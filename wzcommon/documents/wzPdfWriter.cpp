@@ -26,17 +26,8 @@ void TwzPdfWriter::writeThrough(const char *data, qsizetype len)
 
 void TwzPdfWriter::WriteLine(const QByteArray &Text)
 {
-    // A content line and its end in one write: a page has thousands.
-    char line[256];
-    if (Text.size() <= qsizetype(sizeof line) - 2) {
-        std::memcpy(line, Text.constData(), size_t(Text.size()));
-        line[Text.size()] = '\r';
-        line[Text.size() + 1] = '\n';
-        writeThrough(line, Text.size() + 2);
-        return;
-    }
-    writeThrough(Text.constData(), Text.size());
-    writeThrough("\r\n", 2);
+    Write(Text.constData(), Text.size());
+    Write("\r\n", 2);
 }
 
 void TwzPdfWriter::Write(const char *Text, qsizetype Len)

@@ -16,8 +16,7 @@ public:
     TwzPdfWriter(const TwzPdfWriter &) = delete;
     TwzPdfWriter &operator=(const TwzPdfWriter &) = delete;
 
-    // The text and CR LF, directly to the destination (callers that mix it
-    // with buffered writes call Save first).
+    // The text and CR LF, through the buffer.
     void WriteLine(const QByteArray &Text);
     void Write(const char *Text, qsizetype Len);
     // Count pixels from P, PInc bytes apart, each stored blue, green, red in
