@@ -209,6 +209,7 @@ void TwzPDFDocument::AddFont(const QString &AName, const QString &APDFName, cons
     f.InternalName = AInternalName;
     f.Bold = ABold;
     f.Italic = AItalic;
+    f.LenCoef = PDFTextLenCoef(APDFName, ABold, AItalic);
     FFonts.append(f);
     ++FReservedObjectNumbersCount;
 }

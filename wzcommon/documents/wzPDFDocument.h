@@ -23,6 +23,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHash>
 #include <QIODevice>
@@ -33,6 +34,7 @@
 #include <array>
 #include <deque>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -90,6 +92,9 @@ struct TPDFFont {
     QString InternalName;
     bool Bold = false;
     bool Italic = false;
+    // Characters per font-size unit of width (PDFTextLenCoef), set when the
+    // font is added.
+    float LenCoef = 0;
     // Unicode mode: the font files that draw the text, with the glyphs
     // used; made when the font is first drawn.
     std::shared_ptr<TwzPdfFontSet> Faces;
@@ -168,6 +173,7 @@ public:
 
     // --- page content (an open page is required) ---------------------------
     void Stream_WriteLine(const QByteArray &Text);
+    void Stream_WriteLine(const char *Text);
     void Stream_SetFillColor(TColor Value);
     void Stream_SetStrokeColor(TColor Value);
     void Stream_SetLineWidth(float Value);
@@ -202,6 +208,11 @@ private:
     void requirePage() const;
 
     void writeLine(const QByteArray &line);
+    // A content line of the open page made of Parts, written as they are
+    // without joining them first.
+    void writeContentLine(std::initializer_list<QByteArrayView> Parts);
+    // "/<name> <size> Tf", kept for the font a text box selected last.
+    const QByteArray &selectFontLine(const QString &InternalName, int FontSize);
     void writeRaw(const QByteArray &bytes);
     void BeginObject(int number);
     void EndObject();
@@ -287,6 +298,9 @@ private:
     bool FUnicode = false;
     const bool FIncludeInfo = true;
     QHash<QString, std::shared_ptr<QFontMetricsF>> FMetrics;
+    QString FSelectedFontName;
+    int FSelectedFontSize = 0;
+    QByteArray FSelectFontLine;
     // Widths of the lines measured lately, by font, size and line.
     QHash<QString, double> FLineWidths;
     // The advances of a base font's characters at a size, the first 256

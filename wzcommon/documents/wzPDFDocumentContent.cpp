@@ -56,14 +56,18 @@ bool isAllUpper(const QString &text)
 
 } // namespace
 
-QByteArray TwzPDFDocument::Num2(double Value)
+namespace {
+
+// The text Num2 gives, written backwards so that it ends at End: where it
+// starts, or nullptr for a value left to the general conversion.
+char *num2Digits(double Value, char *End)
 {
     // The text QByteArray::number(Value, 'f', 2) gives, made without its
     // general conversion (a page has hundreds of thousands of these): the
     // exact binary value rounded to hundredths, halves away from zero, a
     // minus before any negative value but -0.
     if (!std::isfinite(Value) || std::fabs(Value) >= 1e15)
-        return QByteArray::number(Value, 'f', 2);
+        return nullptr;
     int exponent = 0;
     const double fraction = std::frexp(std::fabs(Value), &exponent);
     // |Value| = mantissa * 2^exponent exactly, the mantissa below 2^53.
@@ -81,9 +85,7 @@ QByteArray TwzPDFDocument::Num2(double Value)
         if (rest >= quint64(1) << (shift - 1))
             ++hundredths;
     }
-    char digits[24];
-    char *end = digits + sizeof digits;
-    char *at = end;
+    char *at = End;
     *--at = char('0' + hundredths % 10);
     *--at = char('0' + hundredths / 10 % 10);
     *--at = '.';
@@ -94,7 +96,38 @@ QByteArray TwzPDFDocument::Num2(double Value)
     } while (whole != 0);
     if (Value < 0)
         *--at = '-';
-    return QByteArray(at, end - at);
+    return at;
+}
+
+// Num2's text of a value, held on the stack for the usual values: content
+// lines are written from these without a copy on the heap.
+class TNum2Text {
+public:
+    explicit TNum2Text(double Value) : FAt(num2Digits(Value, FDigits + sizeof FDigits))
+    {
+        if (!FAt)
+            FLong = QByteArray::number(Value, 'f', 2);
+    }
+    TNum2Text(const TNum2Text &) = delete;
+    TNum2Text &operator=(const TNum2Text &) = delete;
+
+    QByteArrayView View() const
+    {
+        return FAt ? QByteArrayView(FAt, FDigits + sizeof FDigits - FAt) : QByteArrayView(FLong);
+    }
+
+private:
+    // Up to 15 digits before the point, the point, two after it, a minus.
+    char FDigits[24];
+    const char *FAt;
+    QByteArray FLong;
+};
+
+} // namespace
+
+QByteArray TwzPDFDocument::Num2(double Value)
+{
+    return TNum2Text(Value).View().toByteArray();
 }
 
 QByteArray TwzPDFDocument::FormatPDFNumber(double Value)
@@ -129,53 +162,78 @@ QByteArray TwzPDFDocument::ColorToPDFText(TColor Value)
 
 void TwzPDFDocument::Stream_WriteLine(const QByteArray &Text)
 {
+    writeContentLine({Text});
+}
+
+void TwzPDFDocument::Stream_WriteLine(const char *Text)
+{
+    writeContentLine({QByteArrayView(Text)});
+}
+
+void TwzPDFDocument::writeContentLine(std::initializer_list<QByteArrayView> Parts)
+{
     requirePage();
     // A page's content is written here alone and handed over whole when the
     // page closes.
-    FPDFWriter->WriteLine(Text);
+    for (const QByteArrayView part : Parts)
+        FPDFWriter->Write(part.data(), part.size());
+    FPDFWriter->Write("\r\n", 2);
+}
+
+const QByteArray &TwzPDFDocument::selectFontLine(const QString &InternalName, int FontSize)
+{
+    if (FSelectFontLine.isEmpty() || FSelectedFontSize != FontSize || FSelectedFontName != InternalName) {
+        FSelectFontLine = '/' + InternalName.toLatin1() + ' ' + QByteArray::number(FontSize) + " Tf";
+        FSelectedFontName = InternalName;
+        FSelectedFontSize = FontSize;
+    }
+    return FSelectFontLine;
 }
 
 void TwzPDFDocument::Stream_SetFillColor(TColor Value)
 {
-    Stream_WriteLine(ColorToPDFText(Value) + " rg");
+    writeContentLine({ColorToPDFText(Value), " rg"});
 }
 
 void TwzPDFDocument::Stream_SetStrokeColor(TColor Value)
 {
-    Stream_WriteLine(ColorToPDFText(Value) + " RG");
+    writeContentLine({ColorToPDFText(Value), " RG"});
 }
 
 void TwzPDFDocument::Stream_SetLineWidth(float Value)
 {
-    Stream_WriteLine(Num2(Value) + " w");
+    writeContentLine({TNum2Text(Value).View(), " w"});
 }
 
 void TwzPDFDocument::Stream_MoveTo(float x, float y)
 {
-    Stream_WriteLine(Num2(x) + ' ' + Num2(y) + " m");
+    writeContentLine({TNum2Text(x).View(), " ", TNum2Text(y).View(), " m"});
 }
 
 void TwzPDFDocument::Stream_LineTo(float x, float y)
 {
-    Stream_WriteLine(Num2(x) + ' ' + Num2(y) + " l");
+    writeContentLine({TNum2Text(x).View(), " ", TNum2Text(y).View(), " l"});
 }
 
 void TwzPDFDocument::Stream_Rectangle(float x, float y, float w, float h)
 {
-    Stream_WriteLine(Num2(x) + ' ' + Num2(y) + ' ' + Num2(w) + ' ' + Num2(h) + " re");
+    writeContentLine(
+        {TNum2Text(x).View(), " ", TNum2Text(y).View(), " ", TNum2Text(w).View(), " ", TNum2Text(h).View(), " re"});
 }
 
 void TwzPDFDocument::Stream_SetTextMatrix(float Angle, float x, float y)
 {
     // 3.14 rather than pi keeps the matrices of existing documents.
     const double a = double(Angle) * 3.14 / 180;
-    Stream_WriteLine(Num2(std::cos(a)) + ' ' + Num2(std::sin(a)) + ' ' + Num2(-std::sin(a)) + ' ' + Num2(std::cos(a))
-                     + ' ' + Num2(x) + ' ' + Num2(y) + " Tm");
+    writeContentLine({TNum2Text(std::cos(a)).View(), " ", TNum2Text(std::sin(a)).View(), " ",
+                      TNum2Text(-std::sin(a)).View(), " ", TNum2Text(std::cos(a)).View(), " ", TNum2Text(x).View(), " ",
+                      TNum2Text(y).View(), " Tm"});
 }
 
 void TwzPDFDocument::Stream_SetImageBox(float x, float y, float w, float h)
 {
-    Stream_WriteLine(Num2(w) + " 0 0 " + Num2(h) + ' ' + Num2(x) + ' ' + Num2(y) + " cm");
+    writeContentLine(
+        {TNum2Text(w).View(), " 0 0 ", TNum2Text(h).View(), " ", TNum2Text(x).View(), " ", TNum2Text(y).View(), " cm"});
 }
 
 // --- text -------------------------------------------------------------------
@@ -390,7 +448,7 @@ void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QStr
                                   bool AClipRect, const TRectF &ClipRect, TRectF &R, TStringArray &RemainingText)
 {
     TPDFFont &font = fontByInternalName(PDFFontInternalName);
-    double coef = PDFTextLenCoef(font.PDFName, font.Bold, font.Italic);
+    double coef = font.LenCoef;
     if (font.PDFName != u"Courier" && isAllUpper(Text)) {
         double number = 0;
         if (!TryStrToFloat(Text, number))
@@ -438,7 +496,7 @@ void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QStr
     Stream_WriteLine("q");
     Stream_SetFillColor(FontColor);
     Stream_WriteLine("BT");
-    Stream_WriteLine('/' + PDFFontInternalName.toLatin1() + ' ' + QByteArray::number(FontSize) + " Tf");
+    Stream_WriteLine(selectFontLine(PDFFontInternalName, FontSize));
 
     TStringArray remaining;
     int face = 0;
@@ -456,16 +514,16 @@ void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QStr
             x = AAlignment == taCenter ? (double(R.Right) + R.Left) / 2 - w / 2 : R.Right - w;
         }
         if (first) {
-            Stream_WriteLine(Num2(x) + ' ' + Num2(double(R.Top) + 1) + " Td");
+            writeContentLine({TNum2Text(x).View(), " ", TNum2Text(double(R.Top) + 1).View(), " Td"});
             first = false;
         } else {
-            Stream_WriteLine(Num2(x - previousX) + " -" + QByteArray::number(FontSize + 1) + " TD");
+            writeContentLine({TNum2Text(x - previousX).View(), " -", QByteArray::number(FontSize + 1), " TD"});
         }
         previousX = x;
         if (FUnicode)
             writeGlyphLine(font, FontSize, line, face);
         else
-            Stream_WriteLine('(' + EscapeText(TEncoding::ANSI()->GetBytes(line)) + ") Tj");
+            writeContentLine({"(", EscapeText(TEncoding::ANSI()->GetBytes(line)), ") Tj"});
     }
     Stream_WriteLine("ET");
     Stream_WriteLine("Q");

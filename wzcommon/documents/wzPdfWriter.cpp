@@ -24,12 +24,6 @@ void TwzPdfWriter::writeThrough(const char *data, qsizetype len)
     FDestStreamPosition += len;
 }
 
-void TwzPdfWriter::WriteLine(const QByteArray &Text)
-{
-    Write(Text.constData(), Text.size());
-    Write("\r\n", 2);
-}
-
 void TwzPdfWriter::Write(const char *Text, qsizetype Len)
 {
     if (Len >= BEnd - B) {

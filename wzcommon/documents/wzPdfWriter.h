@@ -1,7 +1,8 @@
 #pragma once
 
-// A small buffered writer for PDF output: whole lines go straight to the
-// destination, pixel rows pass through a fixed buffer as red, green, blue.
+// A small buffered writer for PDF output: bytes and pixel rows (as red,
+// green, blue) pass through a fixed buffer; a piece longer than the buffer
+// goes straight to the destination.
 
 #include <QByteArray>
 #include <QIODevice>
@@ -16,8 +17,6 @@ public:
     TwzPdfWriter(const TwzPdfWriter &) = delete;
     TwzPdfWriter &operator=(const TwzPdfWriter &) = delete;
 
-    // The text and CR LF, through the buffer.
-    void WriteLine(const QByteArray &Text);
     void Write(const char *Text, qsizetype Len);
     // Count pixels from P, PInc bytes apart, each stored blue, green, red in
     // memory, written as red, green, blue.
