@@ -54,10 +54,6 @@ bool isAllUpper(const QString &text)
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // The text Num2 gives, written backwards so that it ends at End: where it
 // starts, or nullptr for a value left to the general conversion.
 char *num2Digits(double Value, char *End)
@@ -117,7 +113,8 @@ public:
     }
 
 private:
-    // Up to 15 digits before the point, the point, two after it, a minus.
+    // A minus, at most 16 digits before the point (a value just under 10^15
+    // may round up), the point and two digits after it.
     char FDigits[24];
     const char *FAt;
     QByteArray FLong;
