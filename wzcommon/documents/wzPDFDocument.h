@@ -211,7 +211,7 @@ private:
     // A content line of the open page made of Parts, written as they are
     // without joining them first.
     void writeContentLine(std::initializer_list<QByteArrayView> Parts);
-    // "/<name> <size> Tf", kept for the font a text box selected last.
+    // "/<name> <size> Tf", kept for the font and size selected last.
     const QByteArray &selectFontLine(const QString &InternalName, int FontSize);
     void writeRaw(const QByteArray &bytes);
     void BeginObject(int number);

@@ -292,7 +292,7 @@ void TwzPDFDocument::writeGlyphLine(TPDFFont &font, int fontSize, const QString 
                 f.ResourceName = font.InternalName + u'x' + QString::number(run.Face);
             }
             const QString name = run.Face == 0 ? font.InternalName : f.ResourceName;
-            Stream_WriteLine('/' + name.toLatin1() + ' ' + QByteArray::number(fontSize) + " Tf");
+            Stream_WriteLine(selectFontLine(name, fontSize));
             face = run.Face;
         }
         // "[<glyphs> adjustment <glyphs>] TJ", the glyph numbers as four hex
