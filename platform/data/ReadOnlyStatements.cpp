@@ -286,7 +286,10 @@ void RestrictSQLiteConnection(const QSqlDatabase &db, bool fromDocument)
 QString PostgresReadOnlyRefusal(const QSqlDatabase &db, const QString &statement)
 {
     const GuardPostgresApi &a = guardPostgresApi();
-    void *conn = guardDriverHandle(db, "PGconn*");
+    // Registered under libpq's struct name.
+    void *conn = guardDriverHandle(db, "pg_conn*");
+    if (!conn)
+        conn = guardDriverHandle(db, "PGconn*");
     if (!conn || !a.complete())
         return QStringLiteral("the server's parser cannot be reached to check it");
     // The unnamed statement: parsed and described, never run.
@@ -317,7 +320,8 @@ QString MySqlReadOnlyRefusal(const QSqlQuery &prepared)
     // that returns rows, and the statement itself otherwise.
     const QSqlResult *result = prepared.result();
     const QVariant handle = result ? result->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "MYSQL_RES*") == 0
+    const char *type = handle.typeName();
+    if (handle.isValid() && (qstrcmp(type, "st_mysql_res*") == 0 || qstrcmp(type, "MYSQL_RES*") == 0)
         && *static_cast<void *const *>(handle.constData()))
         return QString();
     return QStringLiteral("it returns no rows");

@@ -162,13 +162,22 @@ bool TCustomSQLDataSet::ExecuteReading(const QString &statement, const QVariantL
         if (!why.isEmpty())
             refuse(why);
     }
-    m_connection->BeginReadOnly(this);
-    if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QIBASE")) {
-        // Prepared on the server, which tells the statement's kind.
+    if (driver == QLatin1String("QMYSQL")) {
+        // Prepared on the server, which tells whether it returns rows.
         if (!m_query->prepare(statement))
             return false;
-        const QString why = driver == QLatin1String("QMYSQL") ? MySqlReadOnlyRefusal(*m_query)
-                                                              : FirebirdReadOnlyRefusal(*m_query, statement);
+        const QString why = MySqlReadOnlyRefusal(*m_query);
+        if (!why.isEmpty())
+            refuse(why);
+        m_connection->BeginReadOnly(this);
+        return bindAndRun();
+    }
+    m_connection->BeginReadOnly(this);
+    if (driver == QLatin1String("QIBASE")) {
+        // Prepared in the transaction; the server tells the statement's kind.
+        if (!m_query->prepare(statement))
+            return false;
+        const QString why = FirebirdReadOnlyRefusal(*m_query, statement);
         if (!why.isEmpty())
             refuse(why);
         return bindAndRun();
