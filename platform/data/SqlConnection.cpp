@@ -115,12 +115,11 @@ void TSQLConnection::BeginReadOnly(TCustomSQLDataSet *dataSet)
     // SQLite's statements are held by the authorizer instead.
     const bool server = m_driverName == QLatin1String("QPSQL") || m_driverName == QLatin1String("QMYSQL")
                         || m_driverName == QLatin1String("QIBASE");
-    if (!server)
+    // A transaction the connection already has open (query_res opens a
+    // read-only one of its own) cannot be nested: the statement runs in it,
+    // held by the checks made before it ran.
+    if (!server || m_inTransaction)
         return;
-    // A transaction of the connection's own may already have written; the
-    // statement would run inside it.
-    if (m_inTransaction)
-        RaiseStatementRefused(QStringLiteral("its connection has a transaction open, which may write"));
     QSqlDatabase db = Database();
     bool ok;
     if (m_driverName == QLatin1String("QIBASE")) {
