@@ -164,6 +164,31 @@ TEST_F(SQLiteReadOnly, ADocumentsConnectionOpensTheFileReadOnlyAndTheUsersOwnSta
     EXPECT_EQ(scalar(database, QStringLiteral("select count(*) from t")).toInt(), 2);
 }
 
+// Extension loading stays off on every SQLite connection, even one whose
+// options ask Qt's driver to switch it on, and for SQL of the user's own.
+TEST_F(SQLiteReadOnly, NoConnectionLoadsAnExtension)
+{
+    const QString library = dir.filePath(QStringLiteral("library.so"));
+    {
+        QFile file(library);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a library");
+    }
+    TSQLConnection conn;
+    conn.DatabaseName = database;
+    conn.ConnectOptions = QStringLiteral("QSQLITE_ENABLE_LOAD_EXTENSION");
+    conn.Open();
+    TSQLQuery query;
+    query.SetConnection(&conn);
+    query.SetSQL(QStringLiteral("select load_extension('%1')").arg(library));
+    try {
+        query.Open();
+        ADD_FAILURE() << "the extension was looked for";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("not authorized"));
+    }
+}
+
 // The refusal ends with the dataset: the next statement on the same
 // connection, of a dataset that may write, is not held by it.
 TEST_F(SQLiteReadOnly, TheAuthorizerHoldsOnlyTheStatementOfTheDatasetThatOnlyReads)
