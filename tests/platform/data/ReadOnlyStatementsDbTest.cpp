@@ -20,7 +20,7 @@ struct Attempt {
 };
 
 class ReadOnlyStatementsDb : public ::testing::TestWithParam<DbServer> {
-protected:
+public:
     // A second connection to the same database, as a document describes it.
     static std::unique_ptr<TSQLConnection> documentConnection(DbSession &db)
     {
@@ -38,6 +38,7 @@ protected:
         return conn;
     }
 
+protected:
     static QList<Attempt> attempts(DbKind kind)
     {
         switch (kind) {
@@ -148,6 +149,42 @@ TEST_P(ReadOnlyStatementsDb, AReportsDatasetOnTheUsersConnectionOnlyReads)
     query.Close();
     EXPECT_EQ(db.conn().ExecSQL(QStringLiteral("delete from %1 where id = 3").arg(table)), 1);
     EXPECT_EQ(count(db, table), 2);
+}
+
+// Firebird's driver starts no read-only transaction: what a selectable
+// procedure of the database writes while a document's dataset reads from
+// it is rolled back with the transaction the dataset ran in.
+TEST(ReadOnlyStatementsFirebirdDb, WhatAProcedureWritesWhileReadIsRolledBack)
+{
+    TABULIX_OPEN_DB(db, DbKind::Firebird);
+    const QString table = db.uniqueName(QStringLiteral("rp"));
+    CreateCountingTable(db, table, 2);
+    TableGuard guard(db.conn(), table);
+    const QString procedure = table + QStringLiteral("_p");
+    db.conn().StartTransaction();
+    db.conn().ExecSQL(QStringLiteral("create procedure %1 returns (n integer) as begin insert into %2 values (99); "
+                                     "n = 1; suspend; end")
+                          .arg(procedure, table));
+    db.conn().Commit();
+    {
+        std::unique_ptr<TSQLConnection> document = ReadOnlyStatementsDb::documentConnection(db);
+        TSQLQuery query;
+        query.SetConnection(document.get());
+        query.SetSQL(QStringLiteral("select n from %1").arg(procedure));
+        query.Open();
+        EXPECT_EQ(query.RecordCount(), 1);
+        query.Close();
+        EXPECT_FALSE(document->InTransaction());
+    }
+    TSQLQuery count;
+    count.SetConnection(&db.conn());
+    count.SetSQL(QStringLiteral("select count(*) from %1").arg(table));
+    count.Open();
+    EXPECT_EQ(count.Fields(0)->AsInteger(), 2);
+    count.Close();
+    db.conn().StartTransaction();
+    db.conn().ExecSQL(QStringLiteral("drop procedure %1").arg(procedure));
+    db.conn().Commit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ReadOnlyStatementsDb, ::testing::Values(kDbServers[1], kDbServers[2], kDbServers[3]),
