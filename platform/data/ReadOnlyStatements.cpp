@@ -283,7 +283,7 @@ void RestrictSQLiteConnection(const QSqlDatabase &db, bool fromDocument)
 
 // --- PostgreSQL -------------------------------------------------------------------
 
-QString PostgresReadOnlyRefusal(const QSqlDatabase &db, const QString &statement)
+QString PostgresReadOnlyRefusal(const QSqlDatabase &db, const QString &statement, bool boundValues)
 {
     const GuardPostgresApi &a = guardPostgresApi();
     // Registered under libpq's struct name.
@@ -294,7 +294,8 @@ QString PostgresReadOnlyRefusal(const QSqlDatabase &db, const QString &statement
         return QStringLiteral("the server's parser cannot be reached to check it");
     // The unnamed statement: parsed and described, never run.
     constexpr int commandOk = 1;
-    void *parsed = a.prepare(conn, "", guardNumberedMarkers(statement).toUtf8().constData(), 0, nullptr);
+    const QString text = boundValues ? guardNumberedMarkers(statement) : statement;
+    void *parsed = a.prepare(conn, "", text.toUtf8().constData(), 0, nullptr);
     if (!parsed || a.resultStatus(parsed) != commandOk) {
         const QString message = parsed ? QString::fromUtf8(a.resultErrorMessage(parsed)).trimmed() : QString();
         if (parsed)

@@ -62,11 +62,11 @@ bool SQLiteStatementWrites(const QSqlQuery &prepared);
 // mode, in which no statement can corrupt the file.
 void RestrictSQLiteConnection(const QSqlDatabase &db, bool fromDocument);
 
-// Has the PostgreSQL server parse a statement ("?" markers for the values
-// bound to it) without running it. Empty when it is one statement that
+// Has the PostgreSQL server parse a statement without running it; with
+// `boundValues` its "?" markers stand for the values bound to it. Empty when it is one statement that
 // returns rows; otherwise why it is refused. Raises EDatabaseError for the
 // server's own error (a fault in the SQL).
-QString PostgresReadOnlyRefusal(const QSqlDatabase &db, const QString &statement);
+QString PostgresReadOnlyRefusal(const QSqlDatabase &db, const QString &statement, bool boundValues);
 
 // The same for a prepared QMYSQL statement: empty when it returns rows.
 QString MySqlReadOnlyRefusal(const QSqlQuery &prepared);

@@ -158,7 +158,7 @@ bool TCustomSQLDataSet::ExecuteReading(const QString &statement, const QVariantL
         return bindAndRun();
     }
     if (driver == QLatin1String("QPSQL")) {
-        const QString why = PostgresReadOnlyRefusal(db, statement);
+        const QString why = PostgresReadOnlyRefusal(db, statement, !values.isEmpty());
         if (!why.isEmpty())
             refuse(why);
     }

@@ -147,6 +147,18 @@ TEST_P(ReadOnlyStatementsDb, AReportsDatasetOnTheUsersConnectionOnlyReads)
     query.Open();
     EXPECT_EQ(query.RecordCount(), 3);
     query.Close();
+    // Bound values, and PostgreSQL's "?" operator where none are bound.
+    query.SetSQL(QStringLiteral("select id from %1 where id > :low").arg(table));
+    query.ParamByName(QStringLiteral("low"))->SetValue(1);
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 2);
+    query.Close();
+    if (db.kind() == DbKind::PostgreSQL) {
+        query.SetSQL(QStringLiteral("select '{\"a\": 1}'::jsonb ? 'a'"));
+        query.Open();
+        EXPECT_EQ(query.RecordCount(), 1);
+        query.Close();
+    }
     EXPECT_EQ(db.conn().ExecSQL(QStringLiteral("delete from %1 where id = 3").arg(table)), 1);
     EXPECT_EQ(count(db, table), 2);
 }
