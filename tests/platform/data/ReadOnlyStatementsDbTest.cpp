@@ -7,6 +7,7 @@
 
 #include "platform/data/ReadOnlyStatements.h"
 #include "platform/data/SqlDataSet.h"
+#include "tests/platform/data/DbFixture.h"
 #include "tests/platform/data/DbServers.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,37 @@ TEST_P(ReadOnlyStatementsDb, AReportsDatasetOnTheUsersConnectionOnlyReads)
     }
     EXPECT_EQ(db.conn().ExecSQL(QStringLiteral("delete from %1 where id = 3").arg(table)), 1);
     EXPECT_EQ(count(db, table), 2);
+}
+
+// Every column family reads the same on a document's connection as on the
+// user's: types, sizes and values.
+TEST_P(ReadOnlyStatementsDb, EveryColumnReadsAsOnTheUsersConnection)
+{
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    const QString table = db.uniqueName(QStringLiteral("rf"));
+    TableGuard guard(db.conn(), table);
+    family::createFixture(db, table);
+    std::unique_ptr<TSQLConnection> document = documentConnection(db);
+    const QString sql = QStringLiteral("select * from %1 order by id").arg(db.conn().QuoteIdentifier(table));
+    TSQLQuery own;
+    own.SetConnection(&db.conn());
+    own.SetSQL(sql);
+    own.Open();
+    TSQLQuery read;
+    read.SetConnection(document.get());
+    read.SetSQL(sql);
+    read.Open();
+    ASSERT_EQ(read.FieldCount(), own.FieldCount());
+    for (int col = 0; col < own.FieldCount(); ++col) {
+        EXPECT_EQ(read.FieldDefs()[col].DataType, own.FieldDefs()[col].DataType) << family::kColumns[col].name;
+        EXPECT_EQ(read.FieldDefs()[col].Size, own.FieldDefs()[col].Size) << family::kColumns[col].name;
+    }
+    ASSERT_EQ(read.RecordCount(), own.RecordCount());
+    for (own.First(), read.First(); !own.Eof(); own.Next(), read.Next()) {
+        for (int col = 0; col < own.FieldCount(); ++col)
+            EXPECT_EQ(read.Fields(col)->Value(), own.Fields(col)->Value())
+                << family::kColumns[col].name << " row " << own.RecNo();
+    }
 }
 
 // Firebird's driver starts no read-only transaction: what a selectable
