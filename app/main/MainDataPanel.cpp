@@ -486,6 +486,8 @@ void MainDataPanel::DSChanged()
         } else {
             data->SetDatasetType(c.RBtnXml->isChecked() ? rdstXmlDescription : rdstQuery);
             data->SetDatasetText(m_window.SqlEditor()->text().trimmed());
+            if (data->DatasetType() == rdstQuery && DSMemoModified())
+                m_sources.SqlTyped(data->DatasetText());
         }
     }
     m_sheet.Close();

@@ -79,6 +79,8 @@ public:
     virtual TWZCombobox *WizardDSCombo() const = 0;
     virtual void WizardSelectDB(const TConnectionAttrs &Attrs, const QString &Text, bool HasText) = 0;
     virtual void WizardUpdateDatabases() = 0;
+    // The user typed this SQL in the window's editor.
+    virtual void SqlTyped(const QString &Sql) = 0;
 
 protected:
     ~IDataPanelSources() = default;

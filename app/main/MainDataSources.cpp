@@ -238,6 +238,7 @@ bool MainDataSources::CreateReportDataset(TwzReportDataOptions *Options, std::un
             throw EDatabaseError(QStringLiteral("The connection offers no SQL tables or queries."));
         auto query = std::make_unique<TSQLQuery>();
         query->SetConnection(sqlConnection);
+        query->SetOnlyReads(Options->DatasetType() != rdstQuery || m_typedSql.isEmpty() || text != m_typedSql);
         query->SetSQL(sql);
         DataSet = std::move(query);
         if (!ApplyReportQueryParams(DataSet.get(), Options->ParamList(), index)) {

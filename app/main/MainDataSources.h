@@ -56,6 +56,10 @@ public:
     // The dataset of the report's database source, not opened. False when
     // a question was cancelled or the database is not connected.
     bool CreateReportDataset(TwzReportDataOptions *Options, std::unique_ptr<TDataSet> &DataSet);
+    // The SQL the user typed in the window's editor. A report's statement
+    // may only read unless it is that text: whatever came with a document
+    // is held to reading.
+    void NoteTypedSql(const QString &Sql) { m_typedSql = Sql; }
     // Replaces each SQL macro of the text by its value, asking once per name.
     QString ApplyMacros(const QString &Sql, TDBDrv Drv);
     // Gives the dataset's parameters their values: the system's own, the
@@ -85,6 +89,7 @@ private:
     IDataSourceQuestions &m_questions;
     std::function<void(const QString &)> m_previousValueWarnings;
     QSet<QString> m_valueWarningsShown;
+    QString m_typedSql;
 };
 
 } // namespace tabulix

@@ -748,6 +748,11 @@ void TForm1::WizardUpdateDatabases()
     m_wizard->UpdateMRUDBList();
 }
 
+void TForm1::SqlTyped(const QString &Sql)
+{
+    m_dataSources->NoteTypedSql(Sql);
+}
+
 void TForm1::BuildStatusBar()
 {
     QStatusBar *bar = statusBar();

@@ -558,6 +558,7 @@ private:
     void TableNamesChanged() override;
     void WizardSelectDB(const TConnectionAttrs &Attrs, const QString &Text, bool HasText) override;
     void WizardUpdateDatabases() override;
+    void SqlTyped(const QString &Sql) override;
 
     bool FindStaticPassword(const QString &Password) const;
     // The editing guard: true when editing is allowed, else the message.

@@ -1,6 +1,7 @@
 #include "platform/data/SqlConnection.h"
 
 #include "platform/data/PostgresRows.h"
+#include "platform/data/ReadOnlyStatements.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QAtomicInt>
@@ -91,6 +92,10 @@ void TSQLConnection::Open()
         options = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
     if (!ConnectOptions.isEmpty())
         options = options.isEmpty() ? ConnectOptions : options + QLatin1Char(';') + ConnectOptions;
+    if (m_fromDocument && m_driverName == QLatin1String("QSQLITE")
+        && !options.split(QLatin1Char(';')).contains(QLatin1String("QSQLITE_OPEN_READONLY")))
+        options = options.isEmpty() ? QStringLiteral("QSQLITE_OPEN_READONLY")
+                                    : options + QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options);
     if (!db.open()) {
         const QSqlError error = db.lastError();
@@ -99,7 +104,58 @@ void TSQLConnection::Open()
         RaiseSqlError(error);
     }
     m_inTransaction = false;
+    m_readOnlyOwner = nullptr;
+    if (m_driverName == QLatin1String("QSQLITE"))
+        RestrictSQLiteConnection(db, m_fromDocument);
     LearnMoneyForm();
+}
+
+void TSQLConnection::BeginReadOnly(TCustomSQLDataSet *dataSet)
+{
+    // SQLite's statements are held by the authorizer instead.
+    const bool server = m_driverName == QLatin1String("QPSQL") || m_driverName == QLatin1String("QMYSQL")
+                        || m_driverName == QLatin1String("QIBASE");
+    // A transaction the connection already has open (query_res opens a
+    // read-only one of its own) cannot be nested: the statement runs in it,
+    // held by the checks made before it ran.
+    if (!server || m_inTransaction)
+        return;
+    QSqlDatabase db = Database();
+    bool ok;
+    if (m_driverName == QLatin1String("QIBASE")) {
+        // Qt's driver starts every transaction read-write: this one is
+        // rolled back, never committed.
+        ok = db.transaction();
+    } else {
+        QSqlQuery q(db);
+        ok = q.exec(m_driverName == QLatin1String("QPSQL") ? QStringLiteral("begin transaction read only")
+                                                           : QStringLiteral("start transaction read only"));
+        if (!ok)
+            RaiseSqlError(q.lastError());
+    }
+    if (!ok)
+        RaiseSqlError(db.lastError());
+    m_readOnlyOwner = dataSet;
+}
+
+void TSQLConnection::EndReadOnly(TCustomSQLDataSet *dataSet)
+{
+    if (!dataSet || m_readOnlyOwner != dataSet)
+        return;
+    m_readOnlyOwner = nullptr;
+    if (!Connected())
+        return;
+    QSqlDatabase db = Database();
+    bool ok;
+    if (m_driverName == QLatin1String("QIBASE")) {
+        ok = db.rollback();
+    } else {
+        QSqlQuery q(db);
+        ok = q.exec(QStringLiteral("rollback"));
+    }
+    // Nothing was written in it; a server that lost it has ended it anyway.
+    if (!ok)
+        qWarning("A read-only transaction could not be ended: %s", qPrintable(db.lastError().text()));
 }
 
 void TSQLConnection::LearnMoneyForm()
@@ -146,6 +202,7 @@ void TSQLConnection::Close()
         }
     }
     m_inTransaction = false;
+    m_readOnlyOwner = nullptr;
     QSqlDatabase::removeDatabase(m_connectionName);
     m_postgresKeys.clear();
     if (QSqlDatabase::contains(m_catalogueConnectionName)) {

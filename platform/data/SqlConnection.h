@@ -43,6 +43,12 @@ public:
     // Driver options in Qt's "NAME=value;..." form, added to the defaults.
     QString ConnectOptions;
 
+    // A connection a document described: its SQLite file opens read-only
+    // and attaches no other, and every dataset on it only reads. Set before
+    // opening.
+    bool FromDocument() const { return m_fromDocument; }
+    void SetFromDocument(bool value) { m_fromDocument = value; }
+
     void Open();
     void Close();
     bool Connected() const;
@@ -106,12 +112,19 @@ private:
     void Detach(TCustomSQLDataSet *dataSet);
     // Learns the session's monetary form (PostgreSQL only).
     void LearnMoneyForm();
+    // The read-only transaction a dataset's statement that may only read
+    // runs in, on the servers that have one; it ends when its rows are read
+    // or the dataset closes.
+    void BeginReadOnly(TCustomSQLDataSet *dataSet);
+    void EndReadOnly(TCustomSQLDataSet *dataSet);
 
     QString m_driverName = QStringLiteral("QSQLITE");
     TDBDrv m_dbDrv = ddSQLite;
     TDbEngine m_dbEngine = grwFireDAC;
     QString m_connectionName;
     bool m_inTransaction = false;
+    bool m_fromDocument = false;
+    QPointer<TCustomSQLDataSet> m_readOnlyOwner;
     QList<QPointer<TCustomSQLDataSet>> m_dataSets;
     std::optional<TMoneyTextForm> m_moneyForm;
     // The second session of PostgresKeyColumns, and what it found.

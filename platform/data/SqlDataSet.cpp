@@ -3,6 +3,7 @@
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/data/NativeFieldTypes.h"
 #include "platform/data/PostgresRows.h"
+#include "platform/data/ReadOnlyStatements.h"
 #include "platform/data/SQLiteRows.h"
 #include "platform/rtl/IgnoreErrors.h"
 
@@ -66,6 +67,11 @@ TDBDrv TCustomSQLDataSet::DBDrv() const
     return m_connection ? m_connection->DBDrv() : ddUnknown;
 }
 
+bool TCustomSQLDataSet::OnlyReads() const
+{
+    return m_onlyReads || (m_connection && m_connection->FromDocument());
+}
+
 bool TCustomSQLDataSet::CanModify() const
 {
     return !ReadOnly && !UpdateTable().trimmed().isEmpty();
@@ -95,7 +101,9 @@ void TCustomSQLDataSet::ExecuteSelect()
     m_query = std::make_unique<QSqlQuery>(m_connection->Database());
     m_query->setForwardOnly(true);
     bool ok;
-    if (values.isEmpty()) {
+    if (OnlyReads()) {
+        ok = ExecuteReading(statement, values);
+    } else if (values.isEmpty()) {
         ok = m_query->exec(statement);
     } else {
         ok = m_query->prepare(statement);
@@ -108,14 +116,81 @@ void TCustomSQLDataSet::ExecuteSelect()
     if (!ok) {
         const QSqlError error = m_query->lastError();
         m_query.reset();
+        EndReading();
         TSQLConnection::RaiseSqlError(error);
     }
     if (!m_query->isSelect()) {
         m_query.reset();
+        EndReading();
         throw EDatabaseError(QStringLiteral("The statement returns no result set"));
     }
     m_postgresReader = TPostgresRowReader::For(*m_query);
     m_pending = true;
+}
+
+bool TCustomSQLDataSet::ExecuteReading(const QString &statement, const QVariantList &values)
+{
+    const QString driver = m_connection->DriverName();
+    QSqlDatabase db = m_connection->Database();
+    const auto refuse = [this](const QString &why) {
+        m_query.reset();
+        EndReading();
+        RaiseStatementRefused(why);
+    };
+    const auto bindAndRun = [this, &values] {
+        for (const QVariant &v : values)
+            m_query->addBindValue(v);
+        return m_query->exec();
+    };
+    if (driver == QLatin1String("QSQLITE")) {
+        // The authorizer judges while the statement is prepared; SQLite
+        // itself tells whether the prepared statement writes a file.
+        TSQLiteReadOnlyScope scope(db);
+        if (!scope.Active())
+            refuse(QStringLiteral("SQLite's library offers no way to check it"));
+        if (!m_query->prepare(statement)) {
+            if (!scope.Refusal().isEmpty())
+                refuse(scope.Refusal());
+            return false;
+        }
+        if (SQLiteStatementWrites(*m_query))
+            refuse(QStringLiteral("it writes a database file"));
+        return bindAndRun();
+    }
+    if (driver == QLatin1String("QPSQL")) {
+        const QString why = PostgresReadOnlyRefusal(db, statement, !values.isEmpty());
+        if (!why.isEmpty())
+            refuse(why);
+    }
+    if (driver == QLatin1String("QMYSQL")) {
+        // Prepared on the server, which tells whether it returns rows.
+        if (!m_query->prepare(statement))
+            return false;
+        const QString why = MySqlReadOnlyRefusal(*m_query);
+        if (!why.isEmpty())
+            refuse(why);
+        m_connection->BeginReadOnly(this);
+        return bindAndRun();
+    }
+    m_connection->BeginReadOnly(this);
+    if (driver == QLatin1String("QIBASE")) {
+        // Prepared in the transaction; the server tells the statement's kind.
+        if (!m_query->prepare(statement))
+            return false;
+        const QString why = FirebirdReadOnlyRefusal(*m_query, statement);
+        if (!why.isEmpty())
+            refuse(why);
+        return bindAndRun();
+    }
+    if (values.isEmpty())
+        return m_query->exec(statement);
+    return m_query->prepare(statement) && bindAndRun();
+}
+
+void TCustomSQLDataSet::EndReading()
+{
+    if (m_connection)
+        m_connection->EndReadOnly(this);
 }
 
 void TCustomSQLDataSet::InternalInitFieldDefs()
@@ -178,6 +253,7 @@ void TCustomSQLDataSet::InternalClose()
     m_rowReader.reset();
     m_postgresReader.reset();
     m_query.reset();
+    EndReading();
 }
 
 bool TCustomSQLDataSet::InternalFetch(int count, TFetchedRows &rows)
@@ -215,6 +291,7 @@ bool TCustomSQLDataSet::InternalFetch(int count, TFetchedRows &rows)
             m_pending = false;
             m_rowReader.reset();
             m_query->finish();
+            EndReading();
             if (error.isValid() && error.type() != QSqlError::NoError)
                 TSQLConnection::RaiseSqlError(error);
             return false;
@@ -228,6 +305,7 @@ bool TCustomSQLDataSet::InternalRefresh()
     m_pending = false;
     m_rowReader.reset();
     m_query.reset();
+    EndReading();
     ExecuteSelect();
     if (m_query->record().count() != FieldDefs().Count()) {
         m_query.reset();

@@ -34,6 +34,13 @@ public:
     // Refuses every edit, insert and delete.
     bool ReadOnly = false;
 
+    // The statement that reads the records may only read (a report's
+    // dataset): it is checked and run as ReadOnlyStatements.h says, and
+    // refused before it runs where the database can tell. Always so on a
+    // connection a document described.
+    bool OnlyReads() const;
+    void SetOnlyReads(bool value) { m_onlyReads = value; }
+
     bool CanModify() const override;
 
 protected:
@@ -54,6 +61,9 @@ private:
     friend class TSQLConnection;
     void CheckConnection() const;
     void ExecuteSelect();
+    // Runs the statement in m_query as one that may only read.
+    bool ExecuteReading(const QString &statement, const QVariantList &values);
+    void EndReading();
     // Marks the fields that read key or server-numbered columns of their
     // PostgreSQL table.
     void MarkPostgresKeys();
@@ -75,6 +85,7 @@ private:
     // PostgreSQL: reads the values of each row of m_query from its result.
     std::unique_ptr<TPostgresRowReader> m_postgresReader;
     bool m_pending = false;
+    bool m_onlyReads = false;
     // PostgreSQL money columns, which come as text in the session's form.
     QList<int> m_moneyColumns;
     // Columns of the update table, read once per opening.

@@ -721,6 +721,9 @@ bool TEngineOpener::connect(QString &error)
             if (!c)
                 throw EDatabaseError(QStringLiteral("The connection object does not belong to this engine."));
             applyFDParams(*c, params);
+            // A document's connection only reads: its SQLite file opens
+            // read-only, and its datasets' statements only read.
+            c->SetFromDocument(CheckOrigin == coDocument);
             // SQLite would create an empty file where the database is
             // missing; only the blank-database command makes one.
             if (c->DriverName() == QLatin1String("QSQLITE"))
@@ -750,6 +753,7 @@ bool TEngineOpener::connect(QString &error)
             c->DatabaseName = dbText;
             c->UserName = paramValue(params, QStringLiteral("USER_NAME"));
             c->Password = paramValue(params, QStringLiteral("PASSWORD"));
+            c->SetFromDocument(CheckOrigin == coDocument);
             c->Open();
         } else {
             auto *db = qobject_cast<TBdeDatabase *>(DBObj);

@@ -6,6 +6,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/data/SqlConnection.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/rtl/FileText.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Encoding.h"
@@ -346,6 +347,9 @@ bool TwzReportDataOptions::OpenDataset(QString &ErrorMsg)
         TDataSet *dataset = nullptr;
         OpenDatasetOnConnection(dataset, FDBObj, engine, driver, FDatasetType, FDatasetText, false,
                                 [&](TDataSet *opening) {
+                                    // A report's statement only reads.
+                                    if (auto *sql = qobject_cast<TCustomSQLDataSet *>(opening))
+                                        sql->SetOnlyReads(true);
                                     if (!params.isEmpty())
                                         ApplySQLParams(nullptr, engine, driver, {}, params, opening);
                                 });

@@ -452,10 +452,12 @@ TEST_F(ReportExpressionsTest, QueryResultRunsOneReadingStatementOnTheReportsConn
         EXPECT_TRUE(error.startsWith("Box1:\r\nCalculation error: ")) << sql << " " << error.toStdString();
     }
     EXPECT_EQ(sqlite("select group_concat(id || name, ',') from t;"), before);
-    // The connection writes again afterwards.
+    // The connection's switch is back as it was afterwards.
     auto *query = qobject_cast<TSQLQuery *>(data().Dataset());
     ASSERT_NE(query, nullptr);
-    query->Connection()->ExecSQL("update t set name = 'Ann' where id = 1");
+    QSqlQuery queryOnly(query->Connection()->Database());
+    ASSERT_TRUE(queryOnly.exec("pragma query_only") && queryOnly.next());
+    EXPECT_EQ(queryOnly.value(0).toInt(), 0);
 }
 
 TEST_F(ReportExpressionsTest, ParameterValuesOfAParameterisedQuery)

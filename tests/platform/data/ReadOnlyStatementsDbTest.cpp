@@ -1,0 +1,238 @@
+// On the servers, a dataset on a connection a document described only
+// reads: every statement that would change a table, its structure or the
+// transaction it runs in either is refused before it runs or is stopped
+// by the server's read-only transaction, and the table keeps its rows.
+// Reading works, twice in a row, and leaves no transaction behind that
+// would hold the user's own writes on the same server.
+
+#include "platform/data/ReadOnlyStatements.h"
+#include "platform/data/SqlDataSet.h"
+#include "tests/platform/data/DbFixture.h"
+#include "tests/platform/data/DbServers.h"
+
+#include <gtest/gtest.h>
+
+namespace tabulix::test {
+namespace {
+
+struct Attempt {
+    QString sql; // "%1" is the table
+    QString why; // the refusal's reason; empty when the server stops it
+};
+
+class ReadOnlyStatementsDb : public ::testing::TestWithParam<DbServer> {
+public:
+    // A second connection to the same database, as a document describes it.
+    static std::unique_ptr<TSQLConnection> documentConnection(DbSession &db)
+    {
+        auto conn = std::make_unique<TSQLConnection>();
+        TSQLConnection &own = db.conn();
+        conn->SetDriverName(own.DriverName());
+        conn->HostName = own.HostName;
+        conn->Port = own.Port;
+        conn->DatabaseName = own.DatabaseName;
+        conn->UserName = own.UserName;
+        conn->Password = own.Password;
+        conn->ConnectOptions = own.ConnectOptions;
+        conn->SetFromDocument(true);
+        conn->Open();
+        return conn;
+    }
+
+protected:
+    static QList<Attempt> attempts(DbKind kind)
+    {
+        switch (kind) {
+        case DbKind::PostgreSQL:
+            return {
+                {"delete from %1 returning id", ""},
+                {"with d as (delete from %1 returning id) select * from d", ""},
+                {"select 1; delete from %1", "it holds more than one statement"},
+                {"commit; set transaction read write; delete from %1; select 1", "it holds more than one statement"},
+                {"drop table %1", "it returns no rows"},
+                {"delete from %1", "it returns no rows"},
+                {"set default_transaction_read_only = off", "it returns no rows"},
+            };
+        case DbKind::MariaDB:
+            return {
+                {"delete from %1 returning id", "it returns no rows"},
+                {"delete from %1", "it returns no rows"},
+                {"drop table %1", "it returns no rows"},
+                {"set session transaction read write", "it returns no rows"},
+                {"select 1; delete from %1", ""},
+            };
+        case DbKind::Firebird:
+            return {
+                {"delete from %1", "it is not a query that only reads"},
+                {"delete from %1 where id = 1 returning id", "it is not a query that only reads"},
+                {"update %1 set id = id + 100", "it is not a query that only reads"},
+                {"drop table %1", "it is not a query that only reads"},
+                {"execute block returns (n integer) as begin delete from %1; n = 1; suspend; end",
+                 "it runs procedural code"},
+                {"/* a note */ execute block as begin delete from %1; end", "it runs procedural code"},
+                {"select id from %1 for update with lock", "it locks the rows it reads"},
+            };
+        case DbKind::SQLite: break;
+        }
+        return {};
+    }
+
+    static int count(DbSession &db, const QString &table)
+    {
+        TSQLQuery query;
+        query.SetConnection(&db.conn());
+        query.SetSQL(QStringLiteral("select count(*) from %1").arg(table));
+        query.Open();
+        return query.Fields(0)->AsInteger();
+    }
+};
+
+TEST_P(ReadOnlyStatementsDb, ADocumentsDatasetCannotWrite)
+{
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    const QString table = db.uniqueName(QStringLiteral("ro"));
+    CreateCountingTable(db, table, 5);
+    TableGuard guard(db.conn(), table);
+    std::unique_ptr<TSQLConnection> document = documentConnection(db);
+
+    for (const Attempt &a : attempts(db.kind())) {
+        const QString sql = QString(a.sql).replace(QLatin1String("%1"), table);
+        SCOPED_TRACE(sql.toStdString());
+        TSQLQuery query;
+        query.SetConnection(document.get());
+        query.SetSQL(sql);
+        try {
+            query.Open();
+            query.Last();
+            ADD_FAILURE() << "ran, " << query.RecordCount() << " rows";
+        } catch (const EStatementRefused &e) {
+            EXPECT_FALSE(a.why.isEmpty()) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The statement was refused before it ran: ") + a.why))
+                << e.message().toStdString();
+        } catch (const EDatabaseError &e) {
+            // The server's own refusal in the read-only transaction, or its
+            // parser's.
+            EXPECT_TRUE(a.why.isEmpty()) << e.message().toStdString();
+        }
+        EXPECT_EQ(count(db, table), 5);
+    }
+
+    // Reading works, again and again, and holds nothing open that would
+    // stop the user's own write.
+    for (int round = 0; round < 2; ++round) {
+        TSQLQuery query;
+        query.SetConnection(document.get());
+        query.SetSQL(QStringLiteral("select id from %1 order by id").arg(table));
+        query.Open();
+        EXPECT_EQ(query.RecordCount(), 5);
+    }
+    EXPECT_EQ(db.conn().ExecSQL(QStringLiteral("delete from %1 where id = 5").arg(table)), 1);
+    EXPECT_EQ(count(db, table), 4);
+}
+
+// A report's dataset on the user's own connection is held the same way;
+// the connection's other statements are not.
+TEST_P(ReadOnlyStatementsDb, AReportsDatasetOnTheUsersConnectionOnlyReads)
+{
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    const QString table = db.uniqueName(QStringLiteral("ru"));
+    CreateCountingTable(db, table, 3);
+    TableGuard guard(db.conn(), table);
+    TSQLQuery query;
+    query.SetConnection(&db.conn());
+    query.SetOnlyReads(true);
+    query.SetSQL(QStringLiteral("delete from %1").arg(table));
+    EXPECT_THROW(query.Open(), EStatementRefused);
+    EXPECT_EQ(count(db, table), 3);
+    query.SetSQL(QStringLiteral("select id from %1").arg(table));
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 3);
+    query.Close();
+    // Bound values, and PostgreSQL's "?" operator where none are bound.
+    query.SetSQL(QStringLiteral("select id from %1 where id > :low").arg(table));
+    query.ParamByName(QStringLiteral("low"))->SetValue(1);
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 2);
+    query.Close();
+    if (db.kind() == DbKind::PostgreSQL) {
+        query.SetSQL(QStringLiteral("select '{\"a\": 1}'::jsonb ? 'a'"));
+        query.Open();
+        EXPECT_EQ(query.RecordCount(), 1);
+        query.Close();
+    }
+    EXPECT_EQ(db.conn().ExecSQL(QStringLiteral("delete from %1 where id = 3").arg(table)), 1);
+    EXPECT_EQ(count(db, table), 2);
+}
+
+// Every column family reads the same on a document's connection as on the
+// user's: types, sizes and values.
+TEST_P(ReadOnlyStatementsDb, EveryColumnReadsAsOnTheUsersConnection)
+{
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    const QString table = db.uniqueName(QStringLiteral("rf"));
+    TableGuard guard(db.conn(), table);
+    family::createFixture(db, table);
+    std::unique_ptr<TSQLConnection> document = documentConnection(db);
+    const QString sql = QStringLiteral("select * from %1 order by id").arg(db.conn().QuoteIdentifier(table));
+    TSQLQuery own;
+    own.SetConnection(&db.conn());
+    own.SetSQL(sql);
+    own.Open();
+    TSQLQuery read;
+    read.SetConnection(document.get());
+    read.SetSQL(sql);
+    read.Open();
+    ASSERT_EQ(read.FieldCount(), own.FieldCount());
+    for (int col = 0; col < own.FieldCount(); ++col) {
+        EXPECT_EQ(read.FieldDefs()[col].DataType, own.FieldDefs()[col].DataType) << family::kColumns[col].name;
+        EXPECT_EQ(read.FieldDefs()[col].Size, own.FieldDefs()[col].Size) << family::kColumns[col].name;
+    }
+    ASSERT_EQ(read.RecordCount(), own.RecordCount());
+    for (own.First(), read.First(); !own.Eof(); own.Next(), read.Next()) {
+        for (int col = 0; col < own.FieldCount(); ++col)
+            EXPECT_EQ(read.Fields(col)->Value(), own.Fields(col)->Value())
+                << family::kColumns[col].name << " row " << own.RecNo();
+    }
+}
+
+// Firebird's driver starts no read-only transaction: what a selectable
+// procedure of the database writes while a document's dataset reads from
+// it is rolled back with the transaction the dataset ran in.
+TEST(ReadOnlyStatementsFirebirdDb, WhatAProcedureWritesWhileReadIsRolledBack)
+{
+    TABULIX_OPEN_DB(db, DbKind::Firebird);
+    const QString table = db.uniqueName(QStringLiteral("rp"));
+    CreateCountingTable(db, table, 2);
+    TableGuard guard(db.conn(), table);
+    const QString procedure = table + QStringLiteral("_p");
+    db.conn().StartTransaction();
+    db.conn().ExecSQL(QStringLiteral("create procedure %1 returns (n integer) as begin insert into %2 values (99); "
+                                     "n = 1; suspend; end")
+                          .arg(procedure, table));
+    db.conn().Commit();
+    {
+        std::unique_ptr<TSQLConnection> document = ReadOnlyStatementsDb::documentConnection(db);
+        TSQLQuery query;
+        query.SetConnection(document.get());
+        query.SetSQL(QStringLiteral("select n from %1").arg(procedure));
+        query.Open();
+        EXPECT_EQ(query.RecordCount(), 1);
+        query.Close();
+        EXPECT_FALSE(document->InTransaction());
+    }
+    TSQLQuery count;
+    count.SetConnection(&db.conn());
+    count.SetSQL(QStringLiteral("select count(*) from %1").arg(table));
+    count.Open();
+    EXPECT_EQ(count.Fields(0)->AsInteger(), 2);
+    count.Close();
+    db.conn().StartTransaction();
+    db.conn().ExecSQL(QStringLiteral("drop procedure %1").arg(procedure));
+    db.conn().Commit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ReadOnlyStatementsDb, ::testing::Values(kDbServers[1], kDbServers[2], kDbServers[3]),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tabulix::test
