@@ -283,12 +283,13 @@ TEST_P(TemplateDriverOptionDb, SQLiteLoadExtInAReceivedTemplateIsRefusedByNameAn
     EXPECT_FALSE(openAsUsersOwn(registered));
     EXPECT_FALSE(extension.loaded()) << "the registered entry loaded the template's extension";
 
-    // The same string typed by the user reaches the driver, which loads the
-    // file: what stood between was the check.
+    // The same string typed by the user opens the file through the
+    // program's own driver: the SQLite ODBC driver, which would load the
+    // extension, is not used for anyone.
     TConnectionAttrs typed;
     GetParam().describe(typed, cs);
-    openAsUsersOwn(typed);
-    EXPECT_TRUE(extension.loaded());
+    EXPECT_TRUE(openAsUsersOwn(typed));
+    EXPECT_FALSE(extension.loaded()) << "the user's own string had the SQLite ODBC driver load the extension";
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, TemplateDriverOptionDb, testing::ValuesIn(kForms),
