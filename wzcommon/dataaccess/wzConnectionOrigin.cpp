@@ -178,20 +178,7 @@ public:
     QString DataSourceDriver(const QString &dsn) const override { return GetODBCDataSourceDriver(dsn); }
     QString DataSourceValue(const QString &dsn, const QString &key) const override
     {
-        TStringList settings;
-        try {
-            GetODBCDataSourceSettings(dsn, settings);
-        } catch (const Exception &) {
-            // Ignored: without the installer library no definition can be read.
-            return {};
-        }
-        for (qsizetype i = 0; i < settings.Count(); ++i) {
-            const QString line = settings[i];
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-                return line.mid(eq + 1).trimmed();
-        }
-        return {};
+        return ReadODBCDataSourceValue(dsn, key);
     }
 };
 
@@ -317,8 +304,10 @@ QString SQLiteFileOfOdbcText(const QString &odbcText, const TOdbcRegistry &regis
         for (const QString &driver : drivers)
             sqlite = sqlite || isSQLiteDriver(driver);
     } else {
-        for (const QString &dsn : sources)
-            sqlite = sqlite || isSQLiteDriver(registry.DataSourceDriver(dsn));
+        for (const QString &dsn : sources) {
+            const QString driver = registry.DataSourceValue(dsn, QStringLiteral("Driver"));
+            sqlite = sqlite || isSQLiteDriver(driver.isEmpty() ? registry.DataSourceDriver(dsn) : driver);
+        }
     }
     if (!sqlite)
         return {};
