@@ -751,12 +751,13 @@ void TEngineOpener::createConnection()
 bool TEngineOpener::connect(QString &error)
 {
     writeCredentials(params, User, Password, Engine == grwFireDAC);
+    if (Engine == grwFireDAC)
+        routeSQLiteOdbc(params, CheckOrigin);
     try {
         if (Engine == grwFireDAC) {
             auto *c = qobject_cast<TSQLConnection *>(DBObj);
             if (!c)
                 throw EDatabaseError(QStringLiteral("The connection object does not belong to this engine."));
-            routeSQLiteOdbc(params, CheckOrigin);
             applyFDParams(*c, params);
             // SQLite would create an empty file where the database is
             // missing; only the blank-database command makes one.
