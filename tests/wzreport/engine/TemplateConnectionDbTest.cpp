@@ -692,6 +692,30 @@ TEST_P(TemplateOnRegisteredPlaceDb, ATemplateOnTheUsersSQLiteDataSourceLoadsNoLi
     EXPECT_EQ(read->Fields(0)->AsString(), QStringLiteral("0"));
 }
 
+TEST_P(TemplateOnRegisteredPlaceDb, ASQLiteDataSourceWithoutAFileIsRefusedWithoutALoginQuestion)
+{
+    PrivateOdbcConfig cfg;
+    cfg.write(QStringLiteral("odbcinst.ini"), QByteArray("[SQLite3]\nDriver=") + kSqliteDriverLib + "\n");
+    cfg.write(QStringLiteral("user-odbc.ini"), "[nofile]\nDriver=SQLite3\nNoCreat=1\n");
+    QTemporaryDir dir;
+    const QString dsn = GetParam().name == std::string("AdoConnectionString") ? QStringLiteral("DSN=nofile")
+                                                                              : QStringLiteral("nofile");
+    for (TConnectionOrigin origin : {coDocument, coUserInput}) {
+        std::unique_ptr<TWZReport> report = receivedTemplate(GetParam(), dsn, dir);
+        report->DataOptions()->ConnectionAttrs()->SetOrigin(origin);
+        TDBConnectionInfoList list;
+        ScriptedLogin none({});
+        TemplateConnect call;
+        EXPECT_FALSE(call.run(*report, list, none.handler()));
+        delete call.dbObj;
+        EXPECT_TRUE(call.error.startsWith(QLatin1String("ConErr-00005: "))) << call.error.toStdString();
+        EXPECT_TRUE(call.error.endsWith(QLatin1String("register the SQLite file itself as an SQLite database.")))
+            << call.error.toStdString();
+        EXPECT_TRUE(none.calls.isEmpty());
+        EXPECT_EQ(list.Count(), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, TemplateOnRegisteredPlaceDb, testing::ValuesIn(kForms),
                          [](const testing::TestParamInfo<TemplateForm> &info) { return std::string(info.param.name); });
 
