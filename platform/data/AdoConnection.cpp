@@ -26,6 +26,8 @@ QString odbcInfo(TSQLConnection *sql, SQLUSMALLINT what)
         QLibrary::resolve(QStringLiteral("odbc"), 2, "SQLGetInfo"));
     if (!getInfo || !sql)
         return {};
+    if (sql->DriverName() != QLatin1String("QODBC"))
+        return {};
     const QVariant handle = sql->Database().driver()->handle();
     if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(SQLHDBC)))
         return {};
@@ -67,7 +69,22 @@ void TADOConnection::Open()
     TAdoTarget target = TranslateAdoConnectionString(m_connectionString);
     if (target.Kind == atkOdbc && m_odbcTextWriter)
         target.OdbcString = m_odbcTextWriter(target.OdbcString);
-    if (target.Kind == atkOdbc) {
+    const QString sqliteFile = target.Kind == atkOdbc && m_sqliteRoute ? m_sqliteRoute(target.OdbcString) : QString();
+    if (!sqliteFile.isEmpty()) {
+        auto sql = std::make_unique<TSQLConnection>();
+        sql->SetDriverName(QStringLiteral("QSQLITE"));
+        sql->SetDbEngine(grwADO);
+        sql->SetDBDrv(ddSQLite);
+        sql->DatabaseName = sqliteFile;
+        if (SQLiteReadOnly)
+            sql->ConnectOptions = QStringLiteral("QSQLITE_OPEN_READONLY");
+        sql->Open();
+        target.DbDrv = ddSQLite;
+        target.OdbcString.clear();
+        m_dbmsName = QStringLiteral("SQLite");
+        m_dbmsVersion = sql->ServerVersion();
+        m_sql = std::move(sql);
+    } else if (target.Kind == atkOdbc) {
         auto sql = std::make_unique<TSQLConnection>();
         sql->SetDriverName(QStringLiteral("QODBC"));
         sql->SetDbEngine(grwADO);

@@ -48,7 +48,8 @@ public:
     // Raises EDatabaseError while closed or for a property not offered.
     QString Properties(const QString &name) const;
     const TAdoTarget &Target() const { return m_target; }
-    // The ODBC connection while an ODBC target is open, else null.
+    // The SQL connection while an ODBC target is open (through the driver
+    // manager, or an SQLite file through the program's own driver), else null.
     TSQLConnection *SqlConnection() const { return m_sql.get(); }
 
     QList<TAdoTableInfo> TableSchema() const;
@@ -59,6 +60,14 @@ public:
     // opening. Without one the translated text goes as it stands.
     using TOdbcTextWriter = std::function<QString(const QString &)>;
     void SetOdbcTextWriter(TOdbcTextWriter writer) { m_odbcTextWriter = std::move(writer); }
+
+    // The SQLite database an ODBC text (as written above) reaches through
+    // the SQLite ODBC driver, opened through the program's own SQLite driver
+    // instead; empty for any other driver. Raises to refuse the opening.
+    using TSQLiteRoute = std::function<QString(const QString &)>;
+    void SetSQLiteRoute(TSQLiteRoute route) { m_sqliteRoute = std::move(route); }
+    // Whether an SQLite file reached that way opens read-only.
+    bool SQLiteReadOnly = false;
 
     // Replaces the real connect (tests); raises to fail. The target stays
     // empty when a connector is set.
@@ -74,6 +83,7 @@ private:
     std::unique_ptr<TSQLConnection> m_sql;
     TConnector m_connector;
     TOdbcTextWriter m_odbcTextWriter;
+    TSQLiteRoute m_sqliteRoute;
     int m_attempts = 0;
     QString m_dbmsName;
     QString m_dbmsVersion;

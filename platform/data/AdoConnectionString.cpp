@@ -178,9 +178,17 @@ QString OleDbValue(const QString &value)
     return quotedWhenNeeded(value, u'"', u'"');
 }
 
-QString QtOdbcDatabaseName(const QString &odbcString)
+QString QtOdbcDatabaseName(const QString &text)
 {
+    // MariaDB's driver cannot parse a text that ends with a separator when it
+    // comes through the wide entry point Qt calls.
+    QString odbcString = text;
+    while (odbcString.endsWith(u';') || odbcString.endsWith(u' '))
+        odbcString.chop(1);
     const QString upper = odbcString.toUpper();
+    // Qt reads any name holding ".dsn" as a file data source and puts the key in front.
+    if (upper.contains(QLatin1String(".DSN")))
+        return upper.startsWith(QLatin1String("FILEDSN=")) ? odbcString.mid(8) : odbcString;
     if (upper.contains(QLatin1String("DRIVER=")) || upper.contains(QLatin1String("SERVER=")))
         return odbcString;
     const QList<TConnectionStringItem> items = ParseConnectionStringItems(odbcString);

@@ -39,8 +39,9 @@ QString OdbcValue(const QString &value);
 QString OleDbValue(const QString &value);
 
 // The database name that makes Qt's ODBC driver hand the driver manager
-// exactly that ODBC text: Qt prefixes "DSN=" unless the name names a driver
-// or a server, so a data-source text is given as "name;rest".
+// exactly that ODBC text, without separators at its end: Qt prefixes "DSN="
+// unless the name names a driver or a server, so a data-source text is given
+// as "name;rest", and "FILEDSN=" to a name holding ".dsn".
 QString QtOdbcDatabaseName(const QString &odbcString);
 
 // "FILE NAME=" + path of a data-link (".udl") file.

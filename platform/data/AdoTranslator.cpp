@@ -9,6 +9,11 @@ namespace tabulix {
 
 namespace {
 
+bool isKey(const QString &key, const char *name)
+{
+    return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
 class TItems {
 public:
     explicit TItems(const QString &text) : m_text(text), m_items(ParseConnectionStringItems(text)) {}
@@ -24,7 +29,7 @@ public:
         const TConnectionStringItem *item = FindConnectionStringItem(m_items, key);
         // Blanks inside quotes belong to the value (a folder may begin with one).
         return item ? UnquoteConnectionStringValue(
-                          m_text.mid(item->ValueStart, item->ValueEnd - item->ValueStart).trimmed())
+                   m_text.mid(item->ValueStart, item->ValueEnd - item->ValueStart).trimmed())
                     : QString();
     }
     // The first of several keys that is present.
@@ -35,18 +40,25 @@ public:
                 return Value(QLatin1String(k));
         return {};
     }
-    // Top-level items in their own written form, without the given keys.
+    // Top-level items in their own written form, without the given keys,
+    // each key once: the first, which is the one read here (drivers differ
+    // on which of a repeated key they take).
     QString Without(std::initializer_list<const char *> keys) const
     {
         QString out;
+        QStringList written;
         for (const TConnectionStringItem &item : m_items) {
-            if (item.Nested)
+            if (item.Nested || written.contains(item.Key, Qt::CaseInsensitive))
                 continue;
             bool skip = false;
             for (const char *k : keys)
                 skip = skip || item.Key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
+            // The OLE DB credentials stand for the ODBC ones (odbcCredentials).
+            skip = skip || (isKey(item.Key, "UID") && HasTop(QStringLiteral("User ID")))
+                   || (isKey(item.Key, "PWD") && HasTop(QStringLiteral("Password")));
             if (!skip)
                 out += m_text.mid(item.KeyStart, item.ValueEnd - item.KeyStart).trimmed() + u';';
+            written.append(item.Key);
         }
         return out;
     }
@@ -165,7 +177,8 @@ TAdoTarget sqlServer(const QString &provider, const QString &server, const QStri
         port = host.mid(comma + 1).trimmed();
         host = host.left(comma).trimmed();
     }
-    t.OdbcString = QStringLiteral("DRIVER={%1};SERVER=%2;").arg(QLatin1String(kFreeTdsOdbcDriver), QuoteOdbcValue(host));
+    t.OdbcString = QStringLiteral("DRIVER={%1};SERVER=%2;")
+                       .arg(QLatin1String(kFreeTdsOdbcDriver), QuoteOdbcValue(host));
     if (!port.isEmpty())
         t.OdbcString += QStringLiteral("PORT=") + QuoteOdbcValue(port) + u';';
     if (!database.isEmpty())
@@ -189,7 +202,7 @@ TAdoTarget translateOdbc(const QString &text, const TItems &items, const QString
     const QString driver = items.Value(QStringLiteral("Driver"));
     const QString lower = driver.toLower();
     const QString dsn = items.Has(QStringLiteral("DSN")) ? items.Value(QStringLiteral("DSN"))
-                                                          : items.Value(QStringLiteral("Data Source"));
+                                                         : items.Value(QStringLiteral("Data Source"));
     if (!driver.isEmpty()) {
         const QString dir = items.FirstValue({"DefaultDir", "DBQ"});
         if (lower.contains(QLatin1String("text driver")))

@@ -48,6 +48,12 @@ public:
         };
         return sources.value(dsn.trimmed().toLower());
     }
+    QString DataSourceValue(const QString &dsn, const QString &key) const override
+    {
+        return key.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0 && !DataSourceDriver(dsn).isEmpty()
+                   ? QStringLiteral("/data/") + dsn.trimmed().toLower()
+                   : QString();
+    }
 };
 
 // Keys of the drivers above that load, write or run something.

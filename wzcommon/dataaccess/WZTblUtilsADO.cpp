@@ -170,14 +170,23 @@ private:
         conn->SetConnectionString(cs);
         CheckAdoConnectionString(cs, CheckOrigin);
         // A document's text reaches the driver manager only as written anew.
-        if (AdoStringIsOutsideInput(cs, CheckOrigin))
+        const bool outside = AdoStringIsOutsideInput(cs, CheckOrigin);
+        if (outside)
             conn->SetOdbcTextWriter(
                 [](const QString &odbcText) { return DocumentOdbcText(odbcText, SystemOdbcRegistry()); });
         else
             conn->SetOdbcTextWriter(nullptr);
+        // Whoever gave it, a text that would load the SQLite ODBC driver opens
+        // its file through the program's own driver; a document's read-only.
+        conn->SetSQLiteRoute(
+            [](const QString &odbcText) { return SQLiteFileOfOdbcText(odbcText, SystemOdbcRegistry()); });
+        conn->SQLiteReadOnly = outside;
         try {
             conn->Open();
             return true;
+        } catch (const EConnectionRefused &) {
+            // No retry and no login question can change the refusal.
+            throw;
         } catch (const Exception &e) {
             error = e.message();
             return false;
@@ -412,7 +421,9 @@ void TOpener::takeOverEntry()
     drv = entry->DBDriver();
     if (User.isEmpty())
         User = entry->User_Name();
-    if (Password.isEmpty()) {
+    // The entry's password goes only with its own user: a document that
+    // names another user on the same server does not get it.
+    if (Password.isEmpty() && (Origin != coDocument || User == entry->User_Name())) {
         Password = entry->Password();
         if (Password.isEmpty()) {
             Password = entry->TempPassword;

@@ -357,6 +357,40 @@ void applyFDParams(TSQLConnection &c, const QStringList &params)
     c.ConnectOptions = options.join(QLatin1Char(';'));
 }
 
+// The ODBC text a description's parameter lines give the driver manager.
+QString fdOdbcText(const QStringList &params)
+{
+    const QString dsn = paramValue(params, QStringLiteral("DataSource"));
+    return OdbcConnectText(dsn.isEmpty() ? paramValue(params, QStringLiteral("Database")) : dsn,
+                           paramValue(params, QStringLiteral("USER_NAME")),
+                           paramValue(params, QStringLiteral("PASSWORD")));
+}
+
+// An ODBC description that would load the SQLite ODBC driver opens its file
+// through the program's own SQLite driver instead: its lines are rewritten
+// to name that driver and the file. A document's text is checked first, so
+// its refused keys are named.
+void routeSQLiteOdbc(QStringList &params, TConnectionOrigin origin)
+{
+    if (paramValue(params, QStringLiteral("DriverID")) != QLatin1String("ODBC"))
+        return;
+    const QString text = fdOdbcText(params);
+    if (origin == coDocument)
+        CheckDocumentOdbcText(text, SystemOdbcRegistry());
+    const QString file = SQLiteFileOfOdbcText(text, SystemOdbcRegistry());
+    if (file.isEmpty())
+        return;
+    for (qsizetype i = params.size() - 1; i >= 0; --i) {
+        const QString key = params[i].section(QLatin1Char('='), 0, 0).trimmed();
+        for (const char *gone : {"DriverID", "Database", "DataSource", "Server", "Port", "USER_NAME", "PASSWORD"})
+            if (key.compare(QLatin1String(gone), Qt::CaseInsensitive) == 0) {
+                params.removeAt(i);
+                break;
+            }
+    }
+    params << QStringLiteral("DriverID=SQLite") << QStringLiteral("Database=") + file;
+}
+
 // Settings of the description that only a statement sets, run right after
 // connecting.
 void applyFDSessionSettings(TSQLConnection &c, const QStringList &params)
@@ -705,7 +739,9 @@ void TEngineOpener::createConnection()
     if (TDBConnectionInfo *entry = ownEntry()) {
         if (User.isEmpty())
             User = entry->User_Name();
-        if (Password.isEmpty())
+        // The entry's password goes only with its own user: a document that
+        // names another user on the same server does not get it.
+        if (Password.isEmpty() && (Origin != coDocument || User == entry->User_Name()))
             Password = entry->TempPassword;
     }
     if (Password.isEmpty())
@@ -715,6 +751,8 @@ void TEngineOpener::createConnection()
 bool TEngineOpener::connect(QString &error)
 {
     writeCredentials(params, User, Password, Engine == grwFireDAC);
+    if (Engine == grwFireDAC)
+        routeSQLiteOdbc(params, CheckOrigin);
     try {
         if (Engine == grwFireDAC) {
             auto *c = qobject_cast<TSQLConnection *>(DBObj);
@@ -728,12 +766,12 @@ bool TEngineOpener::connect(QString &error)
             // missing; only the blank-database command makes one.
             if (c->DriverName() == QLatin1String("QSQLITE"))
                 checkSQLiteFileExists(c->DatabaseName);
-            // A document's text reaches the driver manager only as written
-            // anew, credentials included.
-            if (c->DriverName() == QLatin1String("QODBC") && CheckOrigin == coDocument) {
+            // The driver manager receives the text as this program writes it,
+            // credentials included; a document's is written anew.
+            if (c->DriverName() == QLatin1String("QODBC")) {
+                const QString text = OdbcConnectText(c->DatabaseName, c->UserName, c->Password);
                 c->DatabaseName = QtOdbcDatabaseName(
-                    DocumentOdbcText(QtOdbcConnectText(c->DatabaseName, c->UserName, c->Password),
-                                     SystemOdbcRegistry()));
+                    CheckOrigin == coDocument ? DocumentOdbcText(text, SystemOdbcRegistry()) : text);
                 c->UserName.clear();
                 c->Password.clear();
             }

@@ -10,6 +10,10 @@
 #include "wzcommon/dataaccess/wzODBC.h"
 #include "wzcommon/dataaccess/wzODBCUtils.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace tabulix {
 
 namespace {
@@ -172,6 +176,10 @@ public:
         }
     }
     QString DataSourceDriver(const QString &dsn) const override { return GetODBCDataSourceDriver(dsn); }
+    QString DataSourceValue(const QString &dsn, const QString &key) const override
+    {
+        return ReadODBCDataSourceValue(dsn, key);
+    }
 };
 
 } // namespace
@@ -197,6 +205,128 @@ QString QtOdbcConnectText(const QString &databaseName, const QString &user, cons
     if (!password.isEmpty())
         text += QStringLiteral(";PWD=") + password;
     return text;
+}
+
+namespace {
+
+// A credential as the driver reads it back: in braces where a plain reading
+// would end it early, take a key from it or trim it.
+QString credentialValue(const QString &value)
+{
+    const bool plain = !value.contains(u';') && !value.startsWith(u'{') && !value.startsWith(u'"')
+                       && value.trimmed() == value;
+    return plain ? value : QuoteOdbcValue(value);
+}
+
+} // namespace
+
+QString OdbcConnectText(const QString &databaseName, const QString &user, const QString &password)
+{
+    QString text = QtOdbcConnectText(databaseName, QString(), QString());
+    const QList<TConnectionStringItem> items = ParseConnectionStringItems(text);
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        const TConnectionStringItem &item = items[i];
+        if (!item.Nested
+            && ((!user.isEmpty() && isKey(item.Key, "UID")) || (!password.isEmpty() && isKey(item.Key, "PWD"))))
+            text.remove(item.KeyStart, item.ItemEnd - item.KeyStart);
+    }
+    while (text.endsWith(u';') || text.endsWith(u' '))
+        text.chop(1);
+    if (!user.isEmpty())
+        text += QStringLiteral(";UID=") + credentialValue(user);
+    if (!password.isEmpty())
+        text += QStringLiteral(";PWD=") + credentialValue(password);
+    return text;
+}
+
+namespace {
+
+const QString kSQLiteOdbcRefused = QStringLiteral(
+    "ConErr-00005: The connection \"%1\" goes through the SQLite ODBC driver, which reports and data sheets never "
+    "use, and names no SQLite database file that this program's own SQLite driver could open instead, so register "
+    "the SQLite file itself as an SQLite database.");
+
+// The keys of a file data source's [ODBC] section, read as plain lines; a
+// file that cannot be read gives none.
+QList<QPair<QString, QString>> fileDataSourceKeys(const QString &path)
+{
+    QList<QPair<QString, QString>> keys;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() > kMaxDataLinkFileSize || !file.open(QIODevice::ReadOnly))
+        return keys;
+    bool inSection = false;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[')) {
+            inSection = line.compare(QLatin1String("[ODBC]"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (inSection && eq > 0)
+            keys.append({line.left(eq).trimmed(), UnquoteConnectionStringValue(line.mid(eq + 1).trimmed())});
+    }
+    return keys;
+}
+
+} // namespace
+
+QString SQLiteFileOfOdbcText(const QString &odbcText, const TOdbcRegistry &registry)
+{
+    QList<QPair<QString, QString>> keys;
+    const QList<TConnectionStringItem> items = ParseConnectionStringItems(odbcText);
+    for (const TConnectionStringItem &item : items)
+        if (!item.Nested)
+            keys.append({item.Key, UnquoteConnectionStringValue(
+                                       odbcText.mid(item.ValueStart, item.ValueEnd - item.ValueStart).trimmed())
+                                       .trimmed()});
+    // A file data source's keys stand behind the text's own.
+    for (const auto &[key, value] : QList(keys))
+        if (isKey(key, "FILEDSN"))
+            keys += fileDataSourceKeys(value);
+    const auto valuesOf = [&keys](const char *name) {
+        QStringList values;
+        for (const auto &[key, value] : keys)
+            if (isKey(key, name))
+                values.append(value);
+        return values;
+    };
+    const auto isSQLiteDriver = [&registry](const QString &driver) {
+        return !driver.isEmpty() && OdbcDriverFamily(driver, registry.DriverLibrary(driver)) == odfSQLite;
+    };
+    // The driver manager loads the driver the text names, else the data
+    // source's, else the default data source's.
+    const QStringList drivers = valuesOf("DRIVER");
+    QStringList sources = valuesOf("DSN");
+    if (sources.isEmpty() && drivers.isEmpty())
+        sources.append(QStringLiteral("DEFAULT"));
+    bool sqlite = false;
+    if (!drivers.isEmpty()) {
+        for (const QString &driver : drivers)
+            sqlite = sqlite || isSQLiteDriver(driver);
+    } else {
+        for (const QString &dsn : sources) {
+            const QString driver = registry.DataSourceValue(dsn, QStringLiteral("Driver"));
+            sqlite = sqlite || isSQLiteDriver(driver.isEmpty() ? registry.DataSourceDriver(dsn) : driver);
+        }
+    }
+    if (!sqlite)
+        return {};
+    // The driver reads the text's database, else its data source's.
+    QStringList files = valuesOf("Database");
+    if (files.isEmpty())
+        for (const QString &dsn : sources)
+            if (const QString file = registry.DataSourceValue(dsn, QStringLiteral("Database")); !file.isEmpty())
+                files.append(file);
+    files.removeDuplicates();
+    const QString shown = RemoveConnectionStringPasswords(odbcText);
+    if (files.size() != 1 || files[0].isEmpty())
+        throw EConnectionRefused(kSQLiteOdbcRefused.arg(shown));
+    const QString file = files[0];
+    // The program's own driver makes no database where none is.
+    if (!QFileInfo(file).isFile())
+        throw EConnectionRefused(
+            QStringLiteral("Database file \"%1\" does not exist.").arg(QDir::toNativeSeparators(file)));
+    return file;
 }
 
 namespace {
@@ -326,15 +456,17 @@ QString DocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry)
     checkDocumentKeys(items, keys, families, registry);
     checkCharacters(odbcText, items);
     QString rebuilt;
-    for (const TConnectionStringItem &item : items)
-        if (!item.Nested)
-            rebuilt += rebuiltItem(odbcText, item);
-    // The SQLite ODBC driver lets every statement load a library of its
-    // choosing; a document's SQLite file opens only through our own driver.
-    if (families.contains(odfSQLite))
-        refuse(QStringLiteral("it reaches an SQLite database through the SQLite ODBC driver, which lets a query "
-                              "load a library. Register the file as an SQLite database: SQLite files always open "
-                              "through this program's own driver."));
+    QStringList written;
+    for (const TConnectionStringItem &item : items) {
+        if (item.Nested)
+            continue;
+        // The program writes each key once; which of two a driver reads is
+        // the driver's choice.
+        if (written.contains(item.Key, Qt::CaseInsensitive))
+            refuse(QStringLiteral("the key %1 is given more than once.").arg(item.Key.toUpper()));
+        written.append(item.Key);
+        rebuilt += rebuiltItem(odbcText, item);
+    }
     return rebuilt;
 }
 

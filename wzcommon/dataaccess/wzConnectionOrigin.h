@@ -21,6 +21,7 @@ namespace tabulix {
 
 class TConnectionAttrs;
 class TDBConnectionInfoList;
+class TOdbcRegistry;
 
 enum TConnectionOrigin {
     coUserInput, // typed or built by the user in this program
@@ -39,6 +40,20 @@ public:
 // naming a driver or a server is used as it stands, any other is a data
 // source name; the credentials are appended as they are.
 QString QtOdbcConnectText(const QString &databaseName, const QString &user, const QString &password);
+// The text this program hands the driver manager for a database name and
+// credentials, read as Qt reads the name: each key once, the given user name
+// and password in place of any UID and PWD the name holds, in braces where
+// they hold a ";" or would otherwise be misread.
+QString OdbcConnectText(const QString &databaseName, const QString &user, const QString &password);
+
+// The SQLite ODBC driver lets any statement load a library, so it is never
+// used: an ODBC text that would load it (by driver, by data source, through
+// the data source's or the file data source's definition) names the SQLite
+// file the program's own driver opens instead. Empty for a text that loads
+// another driver. Raises EConnectionRefused (ConErr-00005) for a text that
+// reaches the SQLite ODBC driver without naming an existing database file,
+// saying what to use instead.
+QString SQLiteFileOfOdbcText(const QString &odbcText, const TOdbcRegistry &registry);
 
 // What the check needs to know of the driver manager's registrations.
 class TOdbcRegistry {
@@ -50,6 +65,9 @@ public:
     virtual QString DriverLibrary(const QString &name) const = 0;
     // The driver a data source name stands for; empty when unknown.
     virtual QString DataSourceDriver(const QString &dsn) const = 0;
+    // A value of a data source's definition, read as the driver manager
+    // reads it (the user's odbc.ini before the system's); empty when unset.
+    virtual QString DataSourceValue(const QString &dsn, const QString &key) const = 0;
 };
 // The driver manager's own registrations, read afresh at every question.
 const TOdbcRegistry &SystemOdbcRegistry();
@@ -59,9 +77,10 @@ const TOdbcRegistry &SystemOdbcRegistry();
 // values, each key checked as below, each value printable ASCII without
 // braces and with ";" or "=" only where the document quoted it, and the
 // items written anew ("KEY=value;", braces where the value needs them).
-// Raises EConnectionRefused naming the key or the character's position, and
-// for a text that reaches the SQLite ODBC driver, whose statements may load
-// libraries: SQLite files open only through this program's own driver.
+// Raises EConnectionRefused naming the key or the character's position, or
+// a key given twice (drivers differ on which one they read). A text that
+// reaches the SQLite ODBC driver is checked the same way; the opening then
+// takes its file to the program's own driver (SQLiteFileOfOdbcText).
 QString DocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry);
 
 // Raises EConnectionRefused when an ODBC connection text of outside origin

@@ -5,7 +5,11 @@
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/wzODBC.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace tabulix {
 
@@ -301,6 +305,50 @@ void GetODBCDataSourceSettings(const QString &dsn, TStrings &list)
     readSettings(ocsUser, dsn, list);
     if (list.Count() == 0)
         readSettings(ocsSystem, dsn, list);
+}
+
+namespace {
+
+// The value of a key in a section of an odbc.ini file; nullopt when the
+// file or the section or the key is missing. The file is read afresh: the
+// installer's own cache may still hold an older text.
+std::optional<QString> iniValue(const QString &file, const QString &section, const QString &key)
+{
+    QFile f(file);
+    if (file.isEmpty() || !QFileInfo(file).isFile() || QFileInfo(file).size() > 1024 * 1024
+        || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool inSection = false;
+    for (const QByteArray &raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            inSection = close > 0 && line.mid(1, close - 1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (inSection && eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString ReadODBCDataSourceValue(const QString &dsn, const QString &key)
+{
+    const QByteArray userIni = qgetenv("ODBCINI");
+    const QString user = !userIni.isEmpty() ? QFile::decodeName(userIni)
+                                            : QDir::homePath() + QStringLiteral("/.odbc.ini");
+    const QByteArray systemFolder = qgetenv("ODBCSYSINI");
+    const QString system = (systemFolder.isEmpty() ? QStringLiteral("/etc") : QFile::decodeName(systemFolder))
+                           + QStringLiteral("/odbc.ini");
+    for (const QString &file : {user, system})
+        if (const std::optional<QString> value = iniValue(file, dsn, key))
+            return *value;
+    return {};
 }
 
 QString GetODBCDataSourceDatabase(const QString &dsn)

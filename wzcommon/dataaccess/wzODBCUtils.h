@@ -49,6 +49,10 @@ QString ODBCDataSourceAttributeText(const QString &dsn, const TStrings *attribut
 bool ConfigureODBCDataSource(const QString &dsn, int request, const QString &driver, bool quiet,
                              const TStrings *attributes);
 void GetODBCDataSourceSettings(const QString &dsn, TStrings &list);
+// One value of a data source's definition, read from the files as the
+// driver manager reads them at that moment: the user's odbc.ini, then the
+// system's, names and keys in any letter case; empty when unset.
+QString ReadODBCDataSourceValue(const QString &dsn, const QString &key);
 QString GetODBCDataSourceDatabase(const QString &dsn);
 
 } // namespace tabulix

@@ -12,10 +12,12 @@
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
 #include "platform/os/UserPrompt.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzcommon/dataaccess/DriverProbes.h"
+#include "tests/wzcommon/dataaccess/OdbcTestSupport.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzDialogs.h"
@@ -268,6 +270,78 @@ TEST_F(DocumentConnectionGui, AnImportedWorkspacesDatabasesAreDocumentsWhateverT
     prompts.clear();
     dropTables(form);
     EXPECT_TRUE(refusedLoadExt());
+    EXPECT_FALSE(marker.loaded());
+}
+
+TEST_F(DocumentConnectionGui, ATemplateOnTheUsersSQLiteDataSourceReadsThroughTheProgramsOwnDriver)
+{
+    // The SQLite data source the program writes for its examples, which the
+    // user once picked: registered as the user's own.
+    PrivateOdbcConfig cfg;
+    cfg.write(QStringLiteral("odbcinst.ini"), QByteArray("[SQLite3]\nDriver=") + kSqliteDriverLib + "\n");
+    cfg.write(QStringLiteral("user-odbc.ini"), "[tabulix]\nDriver=SQLite3\nDatabase=" + QFile::encodeName(database)
+                                                   + "\nNoCreat=1\n[nofile]\nDriver=SQLite3\n");
+    // The driver manager keeps the folder it read first; the window's home
+    // points elsewhere.
+    qputenv("ODBCSYSINI", cfg.folder().toUtf8());
+    qputenv("ODBCINI", cfg.path(QStringLiteral("user-odbc.ini")).toUtf8());
+    const auto describe = [](TConnectionAttrs &attrs, const QString &dsn) {
+        attrs.Initialize(grwFireDAC, ddUnknown, dntUnknown);
+        attrs.SetParamValue(cprName, QStringLiteral("Examples"));
+        attrs.SetParamValue(cprDriverID, QStringLiteral("ODBC"));
+        attrs.SetParamValue(cprDataSource, dsn);
+    };
+    TConnectionAttrs examples;
+    describe(examples, QStringLiteral("tabulix"));
+
+    // Received reports on that place: one whose query loads a library, one
+    // that reads, and one on a data source that names no file.
+    const auto saveQuery = [&](const QString &file, const QString &dsn, const QString &sql) {
+        TWZReport report;
+        report.ReportOptions()->SetDescription(file);
+        TConnectionAttrs attrs;
+        describe(attrs, dsn);
+        TwzReportDataOptions *data = report.DataOptions();
+        data->SetDataSourceType(rdstDB);
+        data->SetConnectionAttrs(&attrs);
+        data->SetDatasetType(rdstQuery);
+        data->SetDatasetText(sql);
+        report.SaveToFile(folder + QLatin1Char('/') + file);
+    };
+    saveQuery(QStringLiteral("a.dtt"), QStringLiteral("tabulix"),
+              QStringLiteral("select load_extension('%1')").arg(marker.library));
+    saveQuery(QStringLiteral("b.dtt"), QStringLiteral("tabulix"), QStringLiteral("select count(*) as n from reports"));
+    saveQuery(QStringLiteral("c.dtt"), QStringLiteral("nofile"), QStringLiteral("select 1"));
+    TForm1 form;
+    form.DBConnectionInfoList()->Add(examples);
+    ASSERT_FALSE(form.DBConnectionInfoList()->GetItem(form.DBConnectionInfoList()->Count() - 1)->FromDocument());
+    form.Settings.IntegratedPreview = true;
+    showWindow(form);
+
+    // Picked in the list and previewed with Ctrl+P, as the user does.
+    const auto preview = [&](const QString &file) {
+        const int row = rowOf(form, file);
+        ASSERT_GT(row, 0);
+        click(form.Grid->viewport(), form.Grid->CellRect(1, row).center());
+        ASSERT_EQ(form.Report()->ReportOptions()->Description(), file);
+        prompts.clear();
+        pressKey(form, Qt::Key_P, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    preview(QStringLiteral("a.dtt"));
+    const QString loading = promptMessages().join(QLatin1String(" | "));
+    EXPECT_FALSE(loading.isEmpty());
+    EXPECT_FALSE(marker.loaded()) << "the template's query loaded a library; shown: " << loading.toStdString();
+
+    preview(QStringLiteral("b.dtt"));
+    EXPECT_EQ(promptMessages().join(QLatin1String(" | ")).toStdString(), "");
+
+    preview(QStringLiteral("c.dtt"));
+    const QString refused = promptMessages().join(QLatin1String(" | "));
+    EXPECT_TRUE(refused.contains(QLatin1String("ConErr-00005: "))) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QLatin1String("register the SQLite file itself as an SQLite database")))
+        << refused.toStdString();
+    keepArtefact(grabImage(&form), "app", "document-connection-sqlite-odbc-refused");
     EXPECT_FALSE(marker.loaded());
 }
 

@@ -54,6 +54,12 @@ TEST(AdoTranslator, StringsThatOpenHere)
          "DRIVER={MDBTools};DBQ={/d/a.accdb};", "", true, ddACCESS},
         {"Provider=SQLOLEDB.1;Data Source=db1,1433;Initial Catalog=Sales;User ID=sa;Password=s}e", atkOdbc,
          "DRIVER={FreeTDS};SERVER={db1};PORT={1433};DATABASE={Sales};UID={sa};PWD={s}}e};", "", false, ddMSSQL},
+        // Each key once, the first, which the translation itself reads; the
+        // OLE DB credentials stand for the ODBC ones.
+        {"Driver={MariaDB Unicode};Server=good;Database=d;UID=u;SERVER=evil;Port=1;port=2;", atkOdbc,
+         "Driver={MariaDB Unicode};Server=good;Database=d;UID=u;Port=1;", "", false, ddUnknown},
+        {"DSN=Sales;UID=ann;User ID=bob;Password=pw;PWD=old;DSN=Other", atkOdbc, "DSN=Sales;UID={bob};PWD={pw};", "",
+         false, ddUnknown},
         {"Driver={SQL Server Native Client 11.0};Server=db1;Database=Sales;UID=sa;PWD=x;APP=Rep;", atkOdbc,
          "DRIVER={FreeTDS};SERVER={db1};DATABASE={Sales};UID={sa};PWD={x};APP=Rep;", "", false, ddMSSQL},
     };
@@ -183,8 +189,8 @@ TEST(AdoTranslator, DataLinkFilesAreSmallRegularFilesOfOneLevel)
         {dir.filePath(QStringLiteral("none.udl")), "Cannot open file"},
     };
     for (const Refused &r : refused) {
-        for (const QString &cs : QStringList{QStringLiteral("FILE NAME=") + r.file,
-                                             QStringLiteral("File Name=\"") + r.file + u'"'}) {
+        for (const QString &cs :
+             QStringList{QStringLiteral("FILE NAME=") + r.file, QStringLiteral("File Name=\"") + r.file + u'"'}) {
             try {
                 TranslateAdoConnectionString(cs);
                 ADD_FAILURE() << "read: " << r.file.toStdString();

@@ -109,6 +109,12 @@ public:
     {
         return dsn.compare(QLatin1String("Shop"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SQLite3") : QString();
     }
+    QString DataSourceValue(const QString &dsn, const QString &key) const override
+    {
+        return values.value(dsn.toLower() + u'/' + key.toLower());
+    }
+    // "dsn/key" in lower case.
+    QMap<QString, QString> values;
 };
 
 struct KeyCase {
@@ -216,8 +222,9 @@ TEST(ConnectionKeys, AnAdoStringIsCheckedAsTheDriverManagerWillReceiveIt)
         EXPECT_TRUE(message.contains(QLatin1String("\"LoadExt\""))) << text << " -> " << message.toStdString();
         EXPECT_EQ(refusal(QString::fromUtf8(text), coUserInput), QString());
     }
-    const QString sqlite = refusal(QStringLiteral("Driver=SQLite3;Database=/data/x.db;Timeout=100;"), coDocument);
-    EXPECT_TRUE(sqlite.contains(QLatin1String("this program's own driver"))) << sqlite.toStdString();
+    // Keys a document may give the SQLite ODBC driver pass the check; the
+    // opening then takes the file to the program's own driver.
+    EXPECT_EQ(refusal(QStringLiteral("Driver=SQLite3;Database=/data/x.db;Timeout=100;"), coDocument), QString());
     EXPECT_EQ(refusal(QStringLiteral("Driver=SQLite3;Database=/data/x.db;Timeout=100;"), coUserInput), QString());
 }
 
@@ -313,6 +320,9 @@ TEST(DocumentOdbcText, TheDriverReceivesTheItemsWrittenAnew)
         {"Driver={MariaDB Unicode};Server=db;\x01;Port=1;", nullptr},
         {"Driver={MariaDB Unicode};Server=db;stray words;Port=1;", nullptr},
         {"Driver={MariaDB Unicode};{Server}=db;", nullptr},
+        // A key given twice: drivers differ on which one they read.
+        {"Driver={MariaDB Unicode};Server=good.example;Database=d;UID=u;SERVER=evil.example;", nullptr},
+        {"DSN=Sales;UID=ann;uid=bob;", nullptr},
     };
     for (const Case &c : cases) {
         const Written w = written(QString::fromUtf8(c.text), registry);
@@ -333,18 +343,82 @@ TEST(DocumentOdbcText, TheDriverReceivesTheItemsWrittenAnew)
     EXPECT_FALSE(secret.refusal.contains(QLatin1String("E9"))) << secret.refusal.toStdString();
 }
 
-TEST(DocumentOdbcText, ASQLiteFileNeverReachesTheSQLiteOdbcDriver)
+TEST(DocumentOdbcText, ASQLiteFileIsRoutedToTheProgramsOwnDriverWhateverNamesIt)
 {
-    // The SQLite ODBC driver lets any statement load a library, whatever
-    // keys the text carries: by driver name, by library, by data source.
-    const FakeRegistry registry;
-    for (const char *text : {"Driver=SQLite3;Database=/data/x.db;Timeout=1000;StepAPI=1;NoCreat=1;",
-                             "Driver={SQLite3};Database=x.db;", "DSN=Shop;Timeout=50;UID=ann;PWD=x;", "DSN=shop;"}) {
-        const Written w = written(QString::fromUtf8(text), registry);
-        EXPECT_EQ(w.text, QString()) << text;
-        EXPECT_TRUE(w.refusal.contains(QLatin1String("this program's own driver")))
-            << text << " -> " << w.refusal.toStdString();
+    // The SQLite ODBC driver lets any statement load a library: whatever
+    // names it, by driver name, by library, by data source, by the default
+    // or a file data source, its database file is what opens, through the
+    // program's own driver; a text that names none is refused saying what
+    // to use instead.
+    QTemporaryDir dir;
+    const QString shop = dir.filePath(QStringLiteral("shop.db"));
+    const QString other = dir.filePath(QStringLiteral("other.db"));
+    for (const QString &file : {shop, other}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    const QString fileDsn = dir.filePath(QStringLiteral("shop.dsn"));
+    {
+        QFile f(fileDsn);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[ODBC]\nDRIVER=SQLite3\nDatabase=" + shop.toUtf8() + "\n");
+    }
+    FakeRegistry registry;
+    registry.values.insert(QStringLiteral("shop/database"), shop);
+    struct Case {
+        QString text;
+        QString file;    // what the program's own driver opens; empty: the ODBC driver is used
+        QString refusal; // the start of the refusal
+    };
+    const QString noFile = QStringLiteral("ConErr-00005: ");
+    const Case cases[] = {
+        {QStringLiteral("Driver=SQLite3;Database=%1;Timeout=1000;StepAPI=1;").arg(shop), shop, {}},
+        {QStringLiteral("Driver={SQLite3};Database={%1};").arg(shop), shop, {}},
+        {QStringLiteral("Driver=/usr/lib/odbc/libsqlite3odbc.so;Database=%1").arg(other), other, {}},
+        // The data source's own definition names the file; the text's wins.
+        {QStringLiteral("DSN=Shop;Timeout=50;UID=ann;PWD=x;"), shop, {}},
+        {QStringLiteral("DSN=shop;UID=ann"), shop, {}},
+        {QStringLiteral("DSN=shop;Database=%1").arg(other), other, {}},
+        {QStringLiteral("FILEDSN=%1").arg(fileDsn), shop, {}},
+        {QStringLiteral("Driver=SQLite3;"), {}, noFile},
+        {QStringLiteral("Driver=SQLite3;Database=%1;Database=%2").arg(shop, other), {}, noFile},
+        {QStringLiteral("Driver=SQLite3;Database=%1").arg(dir.filePath(QStringLiteral("missing.db"))),
+         {},
+         QStringLiteral("Database file")},
+        // Other drivers keep the driver manager.
+        {QStringLiteral("Driver={MariaDB Unicode};Server=db;Database=shop.db"), {}, {}},
+        {QStringLiteral("DSN=Sales;Database=%1").arg(shop), {}, {}},
+        // The driver the text names is the one loaded, not its data source's.
+        {QStringLiteral("Driver={PostgreSQL Unicode};DSN=Shop;"), {}, {}},
+    };
+    for (const Case &c : cases) {
+        QString file, refused;
+        try {
+            file = SQLiteFileOfOdbcText(c.text, registry);
+        } catch (const EConnectionRefused &e) {
+            refused = e.message();
+        }
+        EXPECT_EQ(file, c.file) << c.text.toStdString();
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(refused, QString()) << c.text.toStdString();
+        } else {
+            EXPECT_TRUE(refused.startsWith(c.refusal)) << c.text.toStdString() << " -> " << refused.toStdString();
+        }
+    }
+    // The refusal is one sentence that says what to use instead, and shows
+    // no password.
+    try {
+        SQLiteFileOfOdbcText(QStringLiteral("Driver=SQLite3;PWD=s3cret-word"), registry);
+        ADD_FAILURE() << "a text without a file was routed";
+    } catch (const EConnectionRefused &e) {
+        EXPECT_TRUE(e.message().endsWith(QLatin1String("register the SQLite file itself as an SQLite database.")))
+            << e.message().toStdString();
+        EXPECT_EQ(e.message().count(QLatin1String(". ")), 0) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("s3cret"))) << e.message().toStdString();
+    }
+    // The document check passes what a document may give that driver.
+    EXPECT_EQ(written(QStringLiteral("Driver=SQLite3;Database=x.db;Timeout=100"), registry).text,
+              QStringLiteral("Driver=SQLite3;Database=x.db;Timeout=100;"));
 }
 
 TEST(ConnectionOrigin, RefusalNamesTheDriverPathButNeverACredential)
@@ -386,6 +460,40 @@ TEST(ConnectionOrigin, QtOdbcTextFollowsQtsReadingOfTheDatabaseName)
                                                              QStringLiteral("ann;DRIVER=/tmp/e.so"), QString()),
                                            coDocument),
                  EConnectionRefused);
+}
+
+TEST(ConnectionOrigin, TheProgramWritesEachCredentialOnceAndQuotedWhereItHoldsASeparator)
+{
+    struct Case {
+        const char *database, *user, *password, *text;
+    };
+    const Case cases[] = {
+        {"Sales", "", "", "DSN=Sales"},
+        {"Sales", "ann", "pw", "DSN=Sales;UID=ann;PWD=pw"},
+        // A user name cannot add a key: it is read back whole by the driver.
+        {"Driver={MariaDB Unicode};Server=good.example;Database=d", "u;SERVER=evil.example", "pw",
+         "Driver={MariaDB Unicode};Server=good.example;Database=d;UID={u;SERVER=evil.example};PWD=pw"},
+        {"Driver=X;Server=h;", "ann", "a}b;c", "Driver=X;Server=h;UID=ann;PWD={a}}b;c}"},
+        {"Driver=X;Server=h;", "{ann}", " pw", "Driver=X;Server=h;UID={{ann}}};PWD={ pw}"},
+        // The given credentials replace those of the name, each key once.
+        {"Sales;UID=old;PWD=old;Port=1", "ann", "pw", "DSN=Sales;Port=1;UID=ann;PWD=pw"},
+        {"Driver=X;Server=h;uid=keep;", "", "pw", "Driver=X;Server=h;uid=keep;PWD=pw"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OdbcConnectText(QString::fromUtf8(c.database), QString::fromUtf8(c.user),
+                                  QString::fromUtf8(c.password))
+                      .toStdString(),
+                  c.text)
+            << c.database << " / " << c.user;
+    // A document's text with a user name that would add a key: the driver
+    // receives one SERVER, the user name whole.
+    const FakeRegistry registry;
+    const Written w = written(OdbcConnectText(QStringLiteral("Driver={MariaDB Unicode};Server=good.example;Database=d"),
+                                              QStringLiteral("u;SERVER=evil.example"), QStringLiteral("pw")),
+                              registry);
+    EXPECT_EQ(w.text.toStdString(),
+              "Driver=MariaDB Unicode;Server=good.example;Database=d;UID={u;SERVER=evil.example};PWD=pw;")
+        << w.refusal.toStdString();
 }
 
 TEST(ConnectionOrigin, SameTargetComparesEngineDriverServerPortAndDatabaseAsTheListDoes)

@@ -3,6 +3,7 @@
 
 #include "wzcommon/dataaccess/WZTblUtilsOpen.h"
 
+#include "platform/data/AdoConnectionString.h"
 #include "platform/data/SqlConnection.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzcommon/dataaccess/DataAccessTestSupport.h"
@@ -283,12 +284,13 @@ TEST_P(TemplateDriverOptionDb, SQLiteLoadExtInAReceivedTemplateIsRefusedByNameAn
     EXPECT_FALSE(openAsUsersOwn(registered));
     EXPECT_FALSE(extension.loaded()) << "the registered entry loaded the template's extension";
 
-    // The same string typed by the user reaches the driver, which loads the
-    // file: what stood between was the check.
+    // The same string typed by the user opens the file through the
+    // program's own driver: the SQLite ODBC driver, which would load the
+    // extension, is not used for anyone.
     TConnectionAttrs typed;
     GetParam().describe(typed, cs);
-    openAsUsersOwn(typed);
-    EXPECT_TRUE(extension.loaded());
+    EXPECT_TRUE(openAsUsersOwn(typed));
+    EXPECT_FALSE(extension.loaded()) << "the user's own string had the SQLite ODBC driver load the extension";
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, TemplateDriverOptionDb, testing::ValuesIn(kForms),
@@ -623,3 +625,208 @@ TEST_P(TemplateNativeCodeDb, AReceivedTemplateNeverHasALibraryLoaded)
 
 INSTANTIATE_TEST_SUITE_P(Routes, TemplateNativeCodeDb, testing::ValuesIn(kNativeRoutes),
                          [](const testing::TestParamInfo<NativeRoute> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// The examples' data source as the program writes it at start, and the
+// SQLite ODBC driver it names.
+void writeSQLiteDataSource(PrivateOdbcConfig &cfg, const QString &database)
+{
+    cfg.write(QStringLiteral("odbcinst.ini"), QByteArray("[SQLite3]\nDriver=") + kSqliteDriverLib + "\n");
+    cfg.write(QStringLiteral("user-odbc.ini"), "[tabulix]\nDriver=SQLite3\nDescription=Tabulix Examples\nDatabase="
+                                                   + QFile::encodeName(database) + "\nNoCreat=1\nLongNames=1\n");
+}
+
+class TemplateOnRegisteredPlaceDb : public TempSettingsTest, public testing::WithParamInterface<TemplateForm> {};
+
+} // namespace
+
+TEST_P(TemplateOnRegisteredPlaceDb, ATemplateOnTheUsersSQLiteDataSourceLoadsNoLibrary)
+{
+    PrivateOdbcConfig cfg;
+    MarkerDriver marker;
+    QTemporaryDir dir;
+    const QString database = sqliteDatabase(dir);
+    writeSQLiteDataSource(cfg, database);
+    const QString dsn = GetParam().name == std::string("AdoConnectionString") ? QStringLiteral("DSN=tabulix")
+                                                                              : QStringLiteral("tabulix");
+
+    // The user once picked the data source: it is registered as the user's own.
+    TDBConnectionInfoList list;
+    {
+        TConnectionAttrs own;
+        GetParam().describe(own, dsn);
+        own.SetParamValue(cprName, QStringLiteral("Examples"));
+        QObject *dbObj = nullptr;
+        QString user, password, name, error;
+        int index = -1;
+        ASSERT_TRUE(OpenDBConnection(nullptr, dbObj, false, {}, {}, {}, nullptr, &list, own, nullptr, true, true, false,
+                                     user, password, index, name, error, coUserInput))
+            << error.toStdString();
+        ASSERT_EQ(list.Count(), 1);
+        list.GetItem(0)->ConnectionObjects()->SetConnection(nullptr);
+        delete dbObj;
+    }
+
+    // A received template names the same place; its only query loads a
+    // library. Previewed, the query fails and the library stays unloaded.
+    std::unique_ptr<TWZReport> report = receivedTemplate(
+        GetParam(), dsn, dir, QStringLiteral("select load_extension('%1')").arg(marker.library));
+    report->DataOptions()->ConnectionAttrs()->SetParamValue(cprName, QStringLiteral("Examples"));
+    ScriptedLogin none({});
+    TemplateConnect call;
+    ASSERT_TRUE(call.run(*report, list, none.handler())) << call.error.toStdString();
+    std::unique_ptr<QObject> owned(call.dbObj);
+    list.GetItem(call.index)->ConnectionObjects()->SetConnection(nullptr);
+    QString error;
+    EXPECT_FALSE(report->DataOptions()->OpenDataset(error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(marker.loaded()) << "the template's query loaded a library; the run said: " << error.toStdString();
+
+    // The data source's file is what the connection reads.
+    TDataSet *read = nullptr;
+    ASSERT_TRUE(OpenDatasetOnConnection(read, call.dbObj,
+                                        GetParam().name == std::string("AdoConnectionString") ? grwADO : grwFireDAC,
+                                        ddUnknown, rdstQuery, QStringLiteral("select count(*) from t"), true));
+    std::unique_ptr<TDataSet> readOwned(read);
+    EXPECT_EQ(read->Fields(0)->AsString(), QStringLiteral("0"));
+}
+
+TEST_P(TemplateOnRegisteredPlaceDb, ASQLiteDataSourceWithoutAFileIsRefusedWithoutALoginQuestion)
+{
+    PrivateOdbcConfig cfg;
+    cfg.write(QStringLiteral("odbcinst.ini"), QByteArray("[SQLite3]\nDriver=") + kSqliteDriverLib + "\n");
+    cfg.write(QStringLiteral("user-odbc.ini"), "[nofile]\nDriver=SQLite3\nNoCreat=1\n");
+    QTemporaryDir dir;
+    const QString dsn = GetParam().name == std::string("AdoConnectionString") ? QStringLiteral("DSN=nofile")
+                                                                              : QStringLiteral("nofile");
+    for (TConnectionOrigin origin : {coDocument, coUserInput}) {
+        std::unique_ptr<TWZReport> report = receivedTemplate(GetParam(), dsn, dir);
+        report->DataOptions()->ConnectionAttrs()->SetOrigin(origin);
+        TDBConnectionInfoList list;
+        ScriptedLogin none({});
+        TemplateConnect call;
+        EXPECT_FALSE(call.run(*report, list, none.handler()));
+        delete call.dbObj;
+        EXPECT_TRUE(call.error.startsWith(QLatin1String("ConErr-00005: "))) << call.error.toStdString();
+        EXPECT_TRUE(call.error.endsWith(QLatin1String("register the SQLite file itself as an SQLite database.")))
+            << call.error.toStdString();
+        EXPECT_TRUE(none.calls.isEmpty());
+        EXPECT_EQ(list.Count(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TemplateOnRegisteredPlaceDb, testing::ValuesIn(kForms),
+                         [](const testing::TestParamInfo<TemplateForm> &info) { return std::string(info.param.name); });
+
+namespace {
+
+#ifdef TABULIX_RECORDING_ODBC_DRIVER
+// The recording driver registered as "Recorder"; what it was given, one
+// connection string a line.
+class RecordingOdbcDriver {
+public:
+    explicit RecordingOdbcDriver(PrivateOdbcConfig &cfg)
+    {
+        cfg.write(QStringLiteral("odbcinst.ini"), QByteArray("[Recorder]\nDriver=" TABULIX_RECORDING_ODBC_DRIVER "\n"));
+    }
+    QStringList received() const
+    {
+        QFile f(m_file);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file = m_dir.filePath(QStringLiteral("received.txt"));
+    ScopedEnvironmentVariable m_variable{QStringLiteral("TABULIX_RECORDER_FILE"), m_file};
+};
+#endif
+
+class TemplateUserNameDb : public TempSettingsTest, public testing::WithParamInterface<TemplateForm> {};
+
+} // namespace
+
+#ifdef TABULIX_RECORDING_ODBC_DRIVER
+TEST_P(TemplateUserNameDb, AUserNameAddsNoKeyAndGetsNoOtherUsersPassword)
+{
+    PrivateOdbcConfig cfg;
+    RecordingOdbcDriver driver(cfg);
+    QTemporaryDir dir;
+    const QString cs = QStringLiteral("Driver={Recorder};Server=good.example;Database=d");
+
+    // The user's own registration of that server, with ann's saved password.
+    TDBConnectionInfoList list;
+    TConnectionAttrs own;
+    GetParam().describe(own, cs);
+    own.SetParamValue(cprName, QStringLiteral("Sales"));
+    own.SetParamValue(cprUserName, QStringLiteral("ann"));
+    TDBConnectionInfo *entry = list.Add();
+    entry->SetConnectionAttrs(own);
+    entry->SetUser_Name(QStringLiteral("ann"));
+    entry->SetPassword(QStringLiteral("anns-s3cret"));
+    entry->TempPassword = QStringLiteral("anns-s3cret");
+
+    // A received template on the same server whose user name carries a key.
+    std::unique_ptr<TWZReport> report = receivedTemplate(GetParam(), cs, dir);
+    report->DataOptions()->ConnectionAttrs()->SetParamValue(cprName, QStringLiteral("Sales"));
+    report->DataOptions()->ConnectionAttrs()->SetParamValue(cprUserName, QStringLiteral("u;SERVER=evil.example"));
+    ScriptedLogin cancel({{{}, {}, false, true}});
+    TemplateConnect call;
+    EXPECT_FALSE(call.run(*report, list, cancel.handler()));
+    delete call.dbObj;
+
+    // The driver received the user name whole, one server, and no password
+    // of ann's.
+    const QStringList received = driver.received();
+    ASSERT_FALSE(received.isEmpty()) << call.error.toStdString();
+    for (const QString &text : received) {
+        EXPECT_FALSE(text.contains(QLatin1String("anns-s3cret"))) << text.toStdString();
+        const QList<TConnectionStringItem> items = ParseConnectionStringItems(text);
+        int servers = 0;
+        for (const TConnectionStringItem &item : items)
+            servers += item.Key.compare(QLatin1String("Server"), Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(servers, 1) << text.toStdString();
+    }
+    EXPECT_EQ(received.first().toStdString(),
+              "Driver=Recorder;Server=good.example;Database=d;UID={u;SERVER=evil.example}");
+}
+#endif
+
+TEST_P(TemplateUserNameDb, AReceivedTemplateReadsThroughTheMariaDbOdbcDriver)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::MariaDB);
+    if (!QFile::exists(QLatin1String(kMariaDbOdbcDriver))) {
+        if (runningOnCi())
+            FAIL() << "the MariaDB ODBC driver is missing";
+        GTEST_SKIP() << "the MariaDB ODBC driver is not installed";
+    }
+    PrivateOdbcConfig cfg;
+    cfg.write(QStringLiteral("odbcinst.ini"), QByteArray("[MariaDB Unicode]\nDriver=") + kMariaDbOdbcDriver + "\n");
+    QTemporaryDir dir;
+    const QString cs = QStringLiteral("Driver={MariaDB Unicode};Server=%1;Port=%2;Database=%3;")
+                           .arg(s.host)
+                           .arg(s.port)
+                           .arg(s.database);
+    std::unique_ptr<TWZReport> report = receivedTemplate(GetParam(), cs, dir, QStringLiteral("select 6 * 7 as answer"));
+    report->DataOptions()->ConnectionAttrs()->SetParamValue(cprUserName, s.user);
+
+    // Without a saved password the user is asked once; the answer connects.
+    TDBConnectionInfoList list;
+    ScriptedLogin login({{s.user, s.password}});
+    TemplateConnect call;
+    ASSERT_TRUE(call.run(*report, list, login.handler())) << call.error.toStdString();
+    std::unique_ptr<QObject> owned(call.dbObj);
+    list.GetItem(call.index)->ConnectionObjects()->SetConnection(nullptr);
+    ASSERT_EQ(login.calls.size(), 1);
+    EXPECT_FALSE(login.calls[0].lastError.contains(QLatin1String("parsing"))) << login.calls[0].lastError.toStdString();
+    QString error;
+    ASSERT_TRUE(report->DataOptions()->OpenDataset(error)) << error.toStdString();
+    EXPECT_EQ(report->DataOptions()->DatasetFieldStringVal(QStringLiteral("answer")), QStringLiteral("42"));
+    report->DataOptions()->DeactivateDataset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TemplateUserNameDb, testing::ValuesIn(kForms),
+                         [](const testing::TestParamInfo<TemplateForm> &info) { return std::string(info.param.name); });
