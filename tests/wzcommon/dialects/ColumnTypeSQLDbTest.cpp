@@ -197,7 +197,7 @@ const Target kMariaDB = {
         "c_time|time(3)|NULL|NULL|",
         "c_dt|datetime(3)|NULL|NULL|",
         "c_ts|datetime(3)|NULL|NULL|",
-        "c_bytes|tinyblob|NULL|NULL|",
+        "c_bytes|varbinary(16)|NULL|NULL|",
         "c_blob|blob|NULL|NULL|",
         "c_memo|mediumtext|NULL|NULL|",
         "c_id|int(11)|NOT NULL||auto_increment",
@@ -205,8 +205,7 @@ const Target kMariaDB = {
     },
 };
 
-// Firebird 3 has identity columns by default only, and no BOOLEAN from the
-// type table (a one-character VARCHAR).
+// Firebird 3 has identity columns by default only, and its own BOOLEAN.
 const Target kFirebird = {
     "Firebird",
     ddFB,
@@ -221,7 +220,7 @@ const Target kFirebird = {
         "C_INT|INTEGER|NOT NULL|DEFAULT 7|",
         "C_WORD|SMALLINT|NULL||",
         "C_BIG|BIGINT|NULL||",
-        "C_BOOL|VARCHAR(1)|NULL||",
+        "C_BOOL|BOOLEAN|NULL||",
         "C_FLOAT|DOUBLE PRECISION|NULL||",
         "C_BCD|NUMERIC(12, 2)|NULL|DEFAULT 0.5|",
         "C_CUR|NUMERIC(18, 4)|NULL||",
