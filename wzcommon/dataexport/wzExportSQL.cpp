@@ -417,7 +417,8 @@ void TWZExport2SQL::WriteHeader()
                       || FSQLStatementType == sttBatchInsert;
     const bool sqlServer = FTargetDBType == ddMSSQL || FTargetDBType == ddMSSQLCE;
     if (rows && FAddDDL) {
-        const bool firebird = FTargetDBType == ddIB || FTargetDBType == ddFB;
+        // Firebird asks its catalogue in a block; InterBase has no blocks.
+        const bool firebird = FTargetDBType == ddFB;
         if (FDropTable) {
             if (FDDLCheckExistence && firebird)
                 WriteString(firebirdGuarded(QStringLiteral("DROP TABLE ") + FSQLTableName, FSQLTableName, true,
