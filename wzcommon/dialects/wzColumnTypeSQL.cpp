@@ -135,6 +135,7 @@ enum class When {
     Scaled,        // s >= 0
     Max,           // p == -1: the largest the server keeps
     Over254,
+    Over255,
     Under256,
     Over2000,
     Over4000,
@@ -204,6 +205,13 @@ const TypeRule columnTypeRules[] = {
     // Oracle's CHAR holds at most 2000 bytes, its VARCHAR2 4000.
     {fixedCharTypes, drvs({ddORA}), Over4000, Plain, "CLOB"},
     {fixedCharTypes, drvs({ddORA}), Over2000, Length, "VARCHAR2"},
+    // CHAR holds at most 255 characters in MySQL and MariaDB, 8000 bytes in
+    // SQL Server and 32767 bytes in Firebird: longer ones get the type the
+    // strings of that length get.
+    {fixedCharTypes, drvs({ddMYSQL, ddMariaDB}), Over255, Length, "VARCHAR"},
+    {types({ftFixedWideChar}), drvs({ddMSSQL}), Over4000, Plain, "NVARCHAR(max)"},
+    {fixedCharTypes, drvs({ddMSSQL}), Over8000, Plain, "VARCHAR(max)"},
+    {fixedCharTypes, ibFamily, Over16382, Plain, "BLOB SUB_TYPE 1"},
     {fixedCharTypes, anyTarget, Sized, Length, "CHAR"},
     {fixedCharTypes, anyTarget, Always, Plain, "CHAR"},
 
@@ -410,6 +418,7 @@ bool holds(When when, const Column &c)
     case Scaled: return c.s >= 0;
     case Max: return c.p == -1;
     case Over254: return c.p > 254;
+    case Over255: return c.p > 255;
     case Under256: return c.p < 256;
     case Over2000: return c.p > 2000;
     case Over4000: return c.p > 4000;

@@ -392,3 +392,55 @@ TEST(ColumnTypeSQL, TwentyColumnsForOracleAndSQLServerMatchTheReviewedStatements
 }
 
 } // namespace
+
+// Fixed-length characters beyond the server's CHAR (255 characters in
+// MariaDB, 32767 bytes in Firebird) make a column that the server's client
+// creates and that keeps a text of that length.
+TEST(ColumnTypeSQLDb, LongFixedCharactersMakeColumnsThatHoldThem)
+{
+    const struct {
+        Service service;
+        TDBDrv drv;
+        int size;
+        const char *length;
+    } cases[] = {
+        {Service::MariaDB, ddMYSQL, 300, "CHAR_LENGTH(c)"},
+        {Service::MariaDB, ddMariaDB, 300, "CHAR_LENGTH(c)"},
+        {Service::Firebird, ddFB, 20000, "CHAR_LENGTH(c)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.drv));
+        const auto settings = serviceSettings(c.service);
+        if (!settings) {
+            if (runningOnCi())
+                FAIL() << "test server missing: " << serviceName(c.service).toStdString();
+            continue;
+        }
+        const bool firebird = c.service == Service::Firebird;
+        const QString drop = firebird ? QStringLiteral("DROP TABLE long_chars;\n")
+                                      : QStringLiteral("DROP TABLE IF EXISTS long_chars;\n");
+        runClient(c.service, *settings, drop);
+        TwzColDef column;
+        column.SetDataType(ftFixedChar);
+        column.SetSize(c.size);
+        const QString type = GetColumnTypeSQL(nullptr, &column, grwFireDAC, c.drv, false, ddUnknown);
+        // Firebird's literals hold 16383 characters: the text goes in pieces.
+        QString value = QStringLiteral("'") + QString(c.size / 2, u'a') + QStringLiteral("' || '")
+                        + QString(c.size - c.size / 2, u'b') + QStringLiteral("'");
+        if (!firebird)
+            value = QStringLiteral("CONCAT('%1', '%2')")
+                        .arg(QString(c.size / 2, u'a'), QString(c.size - c.size / 2, u'b'));
+        const QString script = QStringLiteral("CREATE TABLE long_chars (c %1);\n").arg(type)
+                               + (firebird ? QStringLiteral("COMMIT;\n") : QString())
+                               + QStringLiteral("INSERT INTO long_chars VALUES (%1);\n").arg(value)
+                               + (firebird ? QStringLiteral("COMMIT;\n") : QString());
+        const ClientRun ran = runClient(c.service, *settings, script);
+        ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << type.toStdString();
+        EXPECT_EQ(clientScalar(c.service, *settings,
+                               QStringLiteral("SELECT %1 FROM long_chars;").arg(QLatin1String(c.length)))
+                      .trimmed(),
+                  QString::number(c.size))
+            << type.toStdString();
+        runClient(c.service, *settings, drop);
+    }
+}
