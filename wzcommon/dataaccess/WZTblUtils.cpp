@@ -117,7 +117,8 @@ QString DateTimeToSQLLiteral(TFieldType FieldType, TDBDrv DBDrv, TDateTime Value
         QString r = quote;
         if (FieldType == ftDate || stamp)
             r += year + QLatin1Char('-') + month + QLatin1Char('-') + day;
-        if ((FieldType == ftTime || stamp) && hasTime)
+        // A time column takes midnight only written out: '' is no time.
+        if (FieldType == ftTime || (stamp && hasTime))
             r += (stamp ? QStringLiteral(" ") : QString()) + time;
         return r + quote;
     }

@@ -254,6 +254,8 @@ public:
     TDataSet *SrcDataset() const { return FSrcDataset; }
     void SetSrcDataset(TDataSet *value) { FSrcDataset = value; }
     int RowsExported() const { return FRowsExported; }
+    // The number of the source record being written, from 1.
+    quint32 SourceRowNo() const { return FSourceRowNo; }
     bool InProgress() const { return FInProgress; }
     void SetInProgress(bool value) { FInProgress = value; }
     const TExportResult &ExportResult() const { return FExportResult; }

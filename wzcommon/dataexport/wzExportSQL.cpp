@@ -2,6 +2,7 @@
 
 #include "platform/classes/PropertyTable.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DbError.h"
 #include "platform/data/Field.h"
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/DateFormat.h"
@@ -14,13 +15,18 @@
 #include "wzcommon/dataexport/wzExportGrid.h"
 #include "wzcommon/dialects/WZTblUtilsColumns.h"
 #include "wzcommon/dialects/WZTblUtilsObjectName.h"
+#include "wzcommon/dialects/wzDialectScript.h"
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
 #include "wzcommon/foundation/wzDialectCaps.h"
 
 #include <QIODevice>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QScopeGuard>
+
+#include <cmath>
 
 namespace tabulix {
 
@@ -120,6 +126,97 @@ QString copyEscaped(QString text)
     text.replace(QLatin1Char('\f'), QStringLiteral("\\f"));
     text.replace(QLatin1Char('\v'), QStringLiteral("\\v"));
     return text;
+}
+
+// Firebird's script tools take a literal of at most 16383 characters in
+// UTF8 (32767 bytes in the one-byte sets): a longer text goes as pieces
+// joined with ||, which a long result turns into a text blob. A piece
+// never ends inside a surrogate pair.
+constexpr qsizetype kFirebirdPieceLength = 8000;
+
+QStringList firebirdPieces(const QString &value)
+{
+    QStringList pieces;
+    qsizetype at = 0;
+    while (at < value.size()) {
+        qsizetype length = std::min(kFirebirdPieceLength, value.size() - at);
+        if (at + length < value.size() && value.at(at + length - 1).isHighSurrogate())
+            --length;
+        pieces << value.mid(at, length);
+        at += length;
+    }
+    return pieces;
+}
+
+// Firebird reads the digits of a number literal as one 64-bit integer and
+// refuses a scale (exponent less the digits after the point) below -308:
+// "12345678901234567890", "1.23456789012345678901" and
+// "2.2250738585072014E-308" fail. Such a number goes as the shortest text
+// of its double, and one whose scale is still too small as a product with
+// a power of ten. Empty for a text that is no finite number.
+QString firebirdNumber(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?$"));
+    const auto fits = [](const QRegularExpressionMatch &m) {
+        QString digits = m.captured(2) + m.captured(3);
+        while (digits.startsWith(QLatin1Char('0')))
+            digits.remove(0, 1);
+        if (digits.size() > 19)
+            return false;
+        if (digits.size() == 19) {
+            const QString limit = m.captured(1) == QLatin1String("-") ? QStringLiteral("9223372036854775808")
+                                                                      : QStringLiteral("9223372036854775807");
+            if (digits > limit)
+                return false;
+        }
+        bool ok = true;
+        const qint64 exponent = m.captured(4).isEmpty() ? 0 : m.captured(4).toLongLong(&ok);
+        return ok && (digits.isEmpty() || exponent - m.captured(3).size() >= -308);
+    };
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch m = shape.match(trimmed);
+    if (m.hasMatch() && (m.capturedLength(2) + m.capturedLength(3)) > 0 && fits(m))
+        return trimmed;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return QString();
+    const QString shortest = QString::number(value, 'e', QLocale::FloatingPointShortest).toUpper();
+    const QRegularExpressionMatch s = shape.match(shortest);
+    if (fits(s))
+        return shortest;
+    // A mantissa of n digits and an exponent e need e - (n - 1) >= -308.
+    const int digits = int(s.captured(2).size() + s.captured(3).size());
+    const int exponent = s.captured(4).toInt();
+    const int shift = -308 - (exponent - (digits - 1));
+    return QStringLiteral("(") + s.captured(1) + s.captured(2)
+           + (s.captured(3).isEmpty() ? QString() : QLatin1Char('.') + s.captured(3)) + QLatin1Char('E')
+           + QString::number(exponent + shift) + QStringLiteral(" * 1E-") + QString::number(shift) + QLatin1Char(')');
+}
+
+// The name a Firebird table is kept under in its catalogue: a quoted name
+// as written, any other in capitals.
+QString firebirdStoredName(const QString &quotedName)
+{
+    if (IsEnclosedInChar(quotedName, QLatin1Char('"')))
+        return quotedName.mid(1, quotedName.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return quotedName.toUpper();
+}
+
+// Firebird 3 has no IF [NOT] EXISTS: a block runs the statement when the
+// catalogue does (or does not) hold the table.
+QString firebirdGuarded(const QString &statement, const QString &quotedTable, bool ifExists, const QString &separator,
+                        const QString &lt)
+{
+    const QString sep = separator.trimmed().isEmpty() ? QStringLiteral(";") : separator.trimmed();
+    QString inner = statement;
+    inner.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QStringLiteral("SET TERM ^ ") + sep + lt + QStringLiteral("EXECUTE BLOCK AS BEGIN") + lt
+           + QStringLiteral("  IF (") + (ifExists ? QString() : QStringLiteral("NOT "))
+           + QStringLiteral("EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ")
+           + SQLLiteral(firebirdStoredName(quotedTable), ddFB) + QStringLiteral(")) THEN") + lt
+           + QStringLiteral("    EXECUTE STATEMENT ") + SQLLiteral(inner.trimmed(), ddFB) + QStringLiteral(";") + lt
+           + QStringLiteral("END^") + lt + QStringLiteral("SET TERM ") + sep + QStringLiteral(" ^") + lt;
 }
 
 } // namespace
@@ -320,16 +417,30 @@ void TWZExport2SQL::WriteHeader()
                       || FSQLStatementType == sttBatchInsert;
     const bool sqlServer = FTargetDBType == ddMSSQL || FTargetDBType == ddMSSQLCE;
     if (rows && FAddDDL) {
-        if (FDropTable)
-            WriteString(QStringLiteral("DROP TABLE ") + (FDDLCheckExistence ? QStringLiteral("IF EXISTS ") : QString())
-                        + FSQLTableName + FSeparator + lt);
+        // Firebird asks its catalogue in a block; InterBase has no blocks.
+        const bool firebird = FTargetDBType == ddFB;
+        if (FDropTable) {
+            if (FDDLCheckExistence && firebird)
+                WriteString(firebirdGuarded(QStringLiteral("DROP TABLE ") + FSQLTableName, FSQLTableName, true,
+                                            FSeparator, lt));
+            else
+                WriteString(QStringLiteral("DROP TABLE ")
+                            + (FDDLCheckExistence ? QStringLiteral("IF EXISTS ") : QString()) + FSQLTableName
+                            + FSeparator + lt);
+        }
         TwzColDefs columns;
         ReadSourceColumnDefs(columns);
         const bool sameDialect = columns.Count() > 0 && SameDbDriverFamily(columns.DBDrv(), FTargetDBType);
         QString create = BuildCreateTableSQL(SrcDataset(), sameDialect ? &columns : nullptr,
                                              columns.Count() > 0 ? &columns : nullptr, Mappings(), FTableName,
                                              QString(), FSeparator, FTableDescription, true, true, FTargetDBE,
-                                             FTargetDBType, FDDLCheckExistence);
+                                             FTargetDBType, FDDLCheckExistence && !firebird);
+        if (FDDLCheckExistence && firebird && !create.isEmpty()) {
+            QString statement = create.trimmed();
+            if (!FSeparator.trimmed().isEmpty() && statement.endsWith(FSeparator.trimmed()))
+                statement.chop(FSeparator.trimmed().size());
+            create = firebirdGuarded(statement, FSQLTableName, false, FSeparator, QStringLiteral("\r\n"));
+        }
         if (sqlServer && FSQLStatementType != sttMerge && create.contains(QLatin1String(" IDENTITY("))
             && Mappings()->NeedIdentityInsert())
             FIdentityInsert = true;
@@ -345,7 +456,8 @@ void TWZExport2SQL::WriteHeader()
                 return text;
             };
             create = trimRight(create);
-            if (!create.endsWith(FSeparator))
+            // The guarded form ends with its own terminator line.
+            if (!create.endsWith(FSeparator) && !(FDDLCheckExistence && firebird))
                 create += FSeparator;
             create = trimRight(create) + lt;
             if (FTargetDBType == ddIB || FTargetDBType == ddFB)
@@ -390,8 +502,17 @@ void TWZExport2SQL::EndBatch()
             PutLine(QStringLiteral("--GO"));
     }
     FTransactionStarted = false;
+    m_transactionBegun = false;
     FBatchStartTextIntialized = false;
     FBatchCurrentRowCount = 0;
+}
+
+void TWZExport2SQL::RestoreRowState()
+{
+    TWZExport::RestoreRowState();
+    FTransactionStarted = m_rowHeads.transactionStarted;
+    m_transactionBegun = m_rowHeads.transactionBegun;
+    FBatchStartTextIntialized = m_rowHeads.batchStarted;
 }
 
 void TWZExport2SQL::WriteFooter()
@@ -426,6 +547,7 @@ void TWZExport2SQL::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
     FFirstCell = true;
     const QString lt = LineTerminator();
     const bool sqlServer = FTargetDBType == ddMSSQL || FTargetDBType == ddMSSQLCE;
+    m_rowHeads = {FTransactionStarted, m_transactionBegun, FBatchStartTextIntialized};
     try {
         // A transaction or COPY block is opened at the first row of each
         // commit interval, also without an interval (then it holds all rows).
@@ -434,6 +556,11 @@ void TWZExport2SQL::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
         if ((sqlServer || FTargetDBType == ddSQLite) && !FTransactionStarted && !Parent()) {
             PutLine(QStringLiteral("BEGIN TRANSACTION") + FSeparator);
             FTransactionStarted = true;
+        }
+        // PostgreSQL's COMMIT closes what BEGIN opened, before any COPY block.
+        if ((FTargetDBType == ddPGSQL || FTargetDBType == ddRedshift) && !m_transactionBegun && !Parent()) {
+            PutLine(QStringLiteral("BEGIN") + FSeparator);
+            m_transactionBegun = true;
         }
         const bool emulateMerge =
             FSQLStatementType == sttMerge && !DrvSupportsMerge(FTargetDBType) && FTargetDBType != ddPGSQL;
@@ -718,41 +845,58 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
     } else {
         text = ExactFloatText(Field, GetFieldText(Field, MappingIndex));
     }
-    const auto quoted = [&](QString value) -> QString {
+    const QChar nul(0);
+    // The name of the cell in a message: the row of the source and the
+    // column of the target.
+    const auto cellName = [&] { return QStringLiteral("Row %1, column %2").arg(SourceRowNo()).arg(m->TrgFieldName()); };
+    const auto quotedPiece = [&](QString value) -> QString {
+        // PostgreSQL's texts cannot hold a NUL character in any spelling.
+        if ((FTargetDBType == ddPGSQL || FTargetDBType == ddRedshift) && value.contains(nul))
+            throw EDatabaseError(cellName()
+                                 + QStringLiteral(": the text holds a NUL character, which a "
+                                                  "PostgreSQL text cannot hold."));
         if (copy)
             return copyEscaped(value);
         // MySQL reads a backslash in a string as an escape. Its client drops
         // a carriage return before a line feed of the script, so both are
-        // written as escapes and no line end stays inside a literal.
+        // written as escapes and no line end stays inside a literal; its
+        // client stops at a NUL byte, which goes as \0.
         if (IsMySql()) {
             value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
             value.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
             value.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+            value.replace(nul, QStringLiteral("\\0"));
         }
         // The SQLite shell reads a carriage return inside a literal as part
-        // of a line end and drops it. Such a text is written as its UTF-8
-        // bytes: one expression however many lines it has (a chain of
-        // char(13) pieces is refused past a thousand).
-        if (FTargetDBType == ddSQLite && value.contains(QLatin1Char('\r')))
+        // of a line end and drops it, and ends a line at a NUL byte. Such a
+        // text is written as its UTF-8 bytes: one expression however many
+        // lines it has (a chain of char(13) pieces is refused past a
+        // thousand).
+        if (FTargetDBType == ddSQLite && (value.contains(QLatin1Char('\r')) || value.contains(nul)))
             return QStringLiteral("CAST(X'") + QString::fromLatin1(value.toUtf8().toHex().toUpper())
                    + QStringLiteral("' AS TEXT)");
+        const bool firebird = FTargetDBType == ddFB || FTargetDBType == ddIB;
         QString literal = QLatin1Char('\'') + value.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
         // Firebird's and Oracle's script tools read line ends inside a
         // literal as their own line ends (Oracle's ends a statement at an
-        // empty line); they are spelt out so the value stays as it was.
-        if ((FTargetDBType == ddFB || FTargetDBType == ddIB || FTargetDBType == ddORA)
-            && (literal.contains(QLatin1Char('\r')) || literal.contains(QLatin1Char('\n')))) {
+        // empty line); they are spelt out so the value stays as it was. So
+        // is a NUL, at which the tools end the line.
+        if ((firebird || FTargetDBType == ddORA)
+            && (literal.contains(QLatin1Char('\r')) || literal.contains(QLatin1Char('\n')) || literal.contains(nul))) {
             const QString chr = FTargetDBType == ddORA ? QStringLiteral("CHR") : QStringLiteral("ASCII_CHAR");
             literal.replace(QLatin1Char('\r'), QStringLiteral("' || ") + chr + QStringLiteral("(13) || '"));
             literal.replace(QLatin1Char('\n'), QStringLiteral("' || ") + chr + QStringLiteral("(10) || '"));
+            literal.replace(nul, QStringLiteral("' || ") + chr + QStringLiteral("(0) || '"));
         }
         // SQL Server's script tools end a batch at a line that is only GO,
         // even inside a literal; a value's line ends are spelt out, so no
-        // line of the value starts a line of the script.
+        // line of the value starts a line of the script. A NUL goes the
+        // same way.
         if ((FTargetDBType == ddMSSQL || FTargetDBType == ddMSSQLCE)
-            && (literal.contains(QLatin1Char('\r')) || literal.contains(QLatin1Char('\n')))) {
+            && (literal.contains(QLatin1Char('\r')) || literal.contains(QLatin1Char('\n')) || literal.contains(nul))) {
             literal.replace(QLatin1Char('\r'), QStringLiteral("' + CHAR(13) + '"));
             literal.replace(QLatin1Char('\n'), QStringLiteral("' + CHAR(10) + '"));
+            literal.replace(nul, QStringLiteral("' + CHAR(0) + '"));
             // Pieces that are no large type join to at most 8000 bytes, the
             // rest cut off; a long value starts from a large type.
             if (FTargetDBType == ddMSSQL && value.size() > 2000)
@@ -760,9 +904,32 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
         }
         return literal;
     };
+    const auto quoted = [&](const QString &value) -> QString {
+        if ((FTargetDBType == ddFB || FTargetDBType == ddIB) && !copy && value.size() > kFirebirdPieceLength) {
+            QStringList pieces = firebirdPieces(value);
+            for (QString &piece : pieces)
+                piece = quotedPiece(piece);
+            return pieces.join(QStringLiteral(" || "));
+        }
+        return quotedPiece(value);
+    };
     // A value written without quotes must read as a number, else it could
     // change the statement.
-    const auto bare = [&](const QString &value) -> QString { return IsNumberText(value, true) ? value : quoted(value); };
+    const auto bare = [&](const QString &value) -> QString {
+        const bool firebird = FTargetDBType == ddFB || FTargetDBType == ddIB;
+        if (firebird && IsNumericDataType(type)) {
+            // Only finite numbers have a Firebird literal; a text such as NaN
+            // or INF would fail at the server.
+            if (value.trimmed().isEmpty())
+                return null;
+            const QString number = IsNumberText(value, true) ? firebirdNumber(value) : QString();
+            if (number.isEmpty())
+                throw EDatabaseError(cellName()
+                                     + QStringLiteral(": \"%1\" is no number Firebird can hold.").arg(value));
+            return number;
+        }
+        return IsNumberText(value, true) ? value : quoted(value);
+    };
 
     if (type == ftBoolean && !text.isEmpty()) {
         if (FTargetDBType == ddDBASE)
@@ -772,12 +939,10 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
         switch (FTargetDBType) {
         case ddACCESS:
         case ddPGSQL:
-        case ddRedshift:
-            return isTrue ? QStringLiteral("true") : QStringLiteral("false");
-        case ddIB:
+        case ddRedshift: return isTrue ? QStringLiteral("true") : QStringLiteral("false");
         case ddFB:
-            // Their Boolean columns refuse a letter.
-            return isTrue ? QStringLiteral("true") : QStringLiteral("false");
+            // Its BOOLEAN columns refuse a letter.
+            return isTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
         case ddMSSQL:
         case ddMSSQLCE:
         case ddMYSQL:

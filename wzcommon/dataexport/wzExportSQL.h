@@ -84,6 +84,9 @@ protected:
     void WriteCell(int GridColumn, int MappingIndex, bool Totals) override;
     // What goes before a value of the statement.
     virtual void WriteCellSeparator();
+    // A dropped row takes back the transaction, COPY and batch heads it
+    // opened, since their text goes with it.
+    void RestoreRowState() override;
 
 private:
     int TargetDBTypeOrdinal() const { return int(FTargetDBType); }
@@ -132,6 +135,15 @@ private:
     // Inside the MySQL MERGE emulation the INSERT becomes INSERT IGNORE and
     // has no line end of its own.
     bool FMergeInsert = false;
+    // PostgreSQL's client warns of a COMMIT without a transaction: each
+    // commit interval opens one.
+    bool m_transactionBegun = false;
+    // The heads as they stood before the row being written.
+    struct RowHeads {
+        bool transactionStarted = false;
+        bool transactionBegun = false;
+        bool batchStarted = false;
+    } m_rowHeads;
 };
 
 } // namespace tabulix

@@ -120,6 +120,7 @@ constexpr TypeSet fixedCharTypes = types({ftFixedChar, ftFixedWideChar});
 constexpr TypeSet characterTypes = stringTypes | fixedCharTypes;
 constexpr TypeSet floatTypes = types({ftFloat, ftBCD, ftFMTBcd, ftExtended, ftSingle});
 constexpr TypeSet bcdTypes = types({ftBCD, ftFMTBcd});
+constexpr TypeSet binaryFloatTypes = types({ftFloat, ftExtended, ftSingle});
 constexpr TypeSet blobTypes = types({ftBlob, ftGraphic, ftTypedBinary, ftDataSet});
 constexpr TypeSet memoTypes = types({ftMemo, ftOraClob, ftWideMemo});
 
@@ -127,20 +128,25 @@ constexpr TypeSet memoTypes = types({ftMemo, ftOraClob, ftWideMemo});
 // column's size and scale as they stand when the type is chosen.
 enum class When {
     Always,
-    Sized,           // p > 0
-    Unsized,         // p < 1
-    SizedUnscaled,   // p > 0, s < 0
-    SizedScaled,     // p > 0, s >= 0
-    Scaled,          // s >= 0
-    Max,             // p == -1: the largest the server keeps
+    Sized,         // p > 0
+    Unsized,       // p < 1
+    SizedUnscaled, // p > 0, s < 0
+    SizedScaled,   // p > 0, s >= 0
+    Scaled,        // s >= 0
+    Max,           // p == -1: the largest the server keeps
     Over254,
+    Over255,
     Under256,
+    Over2000,
     Over4000,
     Over8000,
     Over16382,
     DoublePrecision, // the source type is DOUBLE PRECISION
     Serial,          // the source type is a PostgreSQL serial
     MySQLText,       // the source type is TINYTEXT, TEXT or LONGTEXT
+    BinaryFloat,     // the source type is FLOAT with a precision in bits, no scale
+    WholeOver18,     // p > 18, s == 0: more digits than a 64-bit DECIMAL keeps
+    Whole,           // p > 0, s == 0
 };
 
 // How the type text takes its size.
@@ -196,6 +202,16 @@ const TypeRule columnTypeRules[] = {
     {fixedCharTypes, fileTargets, Always, Character},
     {types({ftFixedWideChar}), drvs({ddSQLite}), Sized, Length, "NCHAR"},
     {types({ftFixedWideChar}), drvs({ddSQLite}), Always, Plain, "NCHAR"},
+    // Oracle's CHAR holds at most 2000 bytes, its VARCHAR2 4000.
+    {fixedCharTypes, drvs({ddORA}), Over4000, Plain, "CLOB"},
+    {fixedCharTypes, drvs({ddORA}), Over2000, Length, "VARCHAR2"},
+    // CHAR holds at most 255 characters in MySQL and MariaDB, 8000 bytes in
+    // SQL Server and 32767 bytes in Firebird: longer ones get the type the
+    // strings of that length get.
+    {fixedCharTypes, drvs({ddMYSQL, ddMariaDB}), Over255, Length, "VARCHAR"},
+    {types({ftFixedWideChar}), drvs({ddMSSQL}), Over4000, Plain, "NVARCHAR(max)"},
+    {fixedCharTypes, drvs({ddMSSQL}), Over8000, Plain, "VARCHAR(max)"},
+    {fixedCharTypes, ibFamily, Over16382, Plain, "BLOB SUB_TYPE 1"},
     {fixedCharTypes, anyTarget, Sized, Length, "CHAR"},
     {fixedCharTypes, anyTarget, Always, Plain, "CHAR"},
 
@@ -220,7 +236,10 @@ const TypeRule columnTypeRules[] = {
 
     // Booleans.
     {types({ftBoolean}), drvs({ddTXT, ddCSV}), Always, Fixed, "TEXT", 1},
-    {types({ftBoolean}), ibFamily, Always, Fixed, "VARCHAR", 1},
+    // Firebird 3, whose identity columns the scripts write, has a BOOLEAN
+    // that takes the TRUE and FALSE the data scripts write.
+    {types({ftBoolean}), drvs({ddFB}), Always, Plain, "BOOLEAN"},
+    {types({ftBoolean}), drvs({ddIB}), Always, Fixed, "VARCHAR", 1},
     {types({ftBoolean}), drvs({ddORA}), Always, Fixed, "VARCHAR2", 1},
     {types({ftBoolean}), pgFamily | drvs({ddSQLite}), Always, Plain, "BOOLEAN"},
     {types({ftBoolean}), drvs({ddMSSQL, ddSYBASE}), Always, Plain, "BIT"},
@@ -232,6 +251,15 @@ const TypeRule columnTypeRules[] = {
 
     // Floating point and decimals; PostgreSQL's precision is capped first.
     {floatTypes, ibFamily, DoublePrecision, Plain, "DOUBLE PRECISION"},
+    // A FLOAT(p) counts its precision in bits (Oracle's up to 126): a double
+    // everywhere, never a decimal of p digits, which would drop fractions.
+    {binaryFloatTypes, drvs({ddORA}), BinaryFloat, Length, "FLOAT"},
+    {binaryFloatTypes, pgFamily | drvs({ddMariaDB}), BinaryFloat, Plain, "DOUBLE PRECISION"},
+    {binaryFloatTypes, drvs({ddIB, ddFB, ddMSSQL, ddMYSQL, ddINFORMIX, ddDB2}), BinaryFloat, Length, "FLOAT"},
+    // Whole numbers of more digits than a Firebird DECIMAL keeps (Oracle's
+    // NUMBER(19), INTEGER): a 64-bit integer, which refuses what it cannot
+    // hold rather than rounding it.
+    {binaryFloatTypes, ibFamily, WholeOver18, Plain, "BIGINT"},
     {floatTypes, drvs({ddORA}), Unsized, Plain, "NUMBER"},
     {floatTypes, drvs({ddORA}), Always, Decimal, "NUMBER"},
     // An unbounded decimal: PostgreSQL's NUMERIC keeps it as it is; a bare
@@ -253,6 +281,9 @@ const TypeRule columnTypeRules[] = {
     {floatTypes, drvs({ddMariaDB}), SizedScaled, LengthAndScale, "DECIMAL"},
     {floatTypes, drvs({ddMariaDB}), Always, Plain, "DOUBLE"},
     {types({ftExtended}), drvs({ddACCESS}), Always, Plain, "NUMBER"},
+    // SQLite's FLOAT keeps every value as a double: whole numbers of more
+    // than 15 digits would lose their last ones. A DECIMAL keeps integers.
+    {binaryFloatTypes, drvs({ddSQLite}), Whole, LengthAndScale, "DECIMAL"},
     {floatTypes, anyTarget, Always, Plain, "FLOAT"},
     // Four decimals, as a currency value holds them; no scale would drop the cents.
     {types({ftCurrency}), ibFamily, Always, Fixed, "NUMERIC", 18, 4},
@@ -293,8 +324,13 @@ const TypeRule columnTypeRules[] = {
     {types({ftVarBytes}), textFileTargets, Always, Length, "VARCHAR"},
     {types({ftVarBytes}), drvs({ddIB, ddFB, ddVFoxPro}), Always, Plain, "BLOB"},
     {types({ftVarBytes}), pgFamily, Always, Plain, "BYTEA"},
+    // RAW holds at most 2000 bytes.
+    {types({ftVarBytes}), drvs({ddORA}), Over2000, Plain, "BLOB"},
     {types({ftVarBytes}), drvs({ddORA}), Always, Length, "RAW"},
+    // A TINYBLOB keeps 255 bytes only.
+    {types({ftVarBytes}), drvs({ddMYSQL}), Sized, Length, "VARBINARY"},
     {types({ftVarBytes}), drvs({ddMYSQL}), Always, Plain, "TINYBLOB"},
+    {types({ftVarBytes}), drvs({ddMSSQL}), Over8000, Plain, "VARBINARY(max)"},
     {types({ftVarBytes}), anyTarget, Always, Length, "VARBINARY"},
 
     // Large objects.
@@ -382,11 +418,16 @@ bool holds(When when, const Column &c)
     case Scaled: return c.s >= 0;
     case Max: return c.p == -1;
     case Over254: return c.p > 254;
+    case Over255: return c.p > 255;
     case Under256: return c.p < 256;
+    case Over2000: return c.p > 2000;
     case Over4000: return c.p > 4000;
     case Over8000: return c.p > 8000;
     case Over16382: return c.p > 16382;
     case DoublePrecision: return c.sqlType.toUpper() == QLatin1String("DOUBLE PRECISION");
+    case BinaryFloat: return c.p > 0 && c.s < 0 && c.sqlType.trimmed().toUpper() == QLatin1String("FLOAT");
+    case WholeOver18: return c.p > 18 && c.s == 0;
+    case Whole: return c.p > 0 && c.s == 0;
     case Serial: return c.sqlType.toLower().contains(QLatin1String("serial"));
     case MySQLText: {
         const QString u = c.sqlType.toUpper();
@@ -501,6 +542,14 @@ void settleSize(Column &c, TDBDrv target)
         c.p = 10;
     if (contains(floatTypes, c.dt) && contains(pgFamily, target))
         c.p = std::min(c.p, target == ddRedshift ? 38 : 53);
+    // A precision in bits: Oracle's FLOAT takes 126 at most, the others 53.
+    if (contains(binaryFloatTypes, c.dt) && holds(BinaryFloat, c))
+        c.p = std::min(c.p, target == ddORA ? 126 : 53);
+    // Firebird's DECIMAL keeps 18 digits and refuses a column of more.
+    if (contains(binaryFloatTypes, c.dt) && contains(ibFamily, target) && c.s > 0 && c.p > 18) {
+        c.s = std::min(c.s, 18);
+        c.p = 18;
+    }
 }
 
 // A field type no rule knows: the source type as it stands, else text.
@@ -621,6 +670,14 @@ QString GetColumnTypeSQL(const TFieldDef *FieldDef, TwzColDef *ColDef, TDbEngine
         }
         if (col.dt == ftUnknown && !col.sqlType.isEmpty())
             col.dt = FieldTypeFromSQLType(col.sqlType, Target);
+        // Oracle's bytes: no other dialect knows RAW by that name.
+        if (col.dt == ftUnknown && Target != ddORA) {
+            const QString upper = col.sqlType.trimmed().toUpper();
+            if (upper == QLatin1String("RAW"))
+                col.dt = ftVarBytes;
+            else if (upper == QLatin1String("LONG RAW"))
+                col.dt = ftBlob;
+        }
         if (col.p < 1 && Source != Target && IsCharFieldDataType(ColDef->DataType()))
             col.p = 8190;
     }

@@ -6,6 +6,8 @@
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 
+#include <algorithm>
+
 namespace tabulix {
 
 namespace {
@@ -138,10 +140,26 @@ QString OraColumnTypeText(const QString &Name, const QString &TypeName, const QS
                 text += u'(' + precision;
                 if (item)
                     item->SetSize(precision.toInt());
-                if (isSet(Scale)) {
+                if (isSet(Scale))
                     text += QStringLiteral(", ") + Scale;
-                    if (item)
-                        item->SetScale(Scale.toInt());
+                // The definition keeps the scale 0 of a whole number, so that
+                // other dialects give it an exact type and not a float. A
+                // negative scale rounds to tens, hundreds...: a whole number
+                // of that many more digits. A scale above the precision holds
+                // fractions of as many digits as the scale.
+                bool known = false;
+                const int scale = Scale.trimmed().toInt(&known);
+                if (item && known && TypeName == QLatin1String("NUMBER")) {
+                    const int digits = precision.toInt();
+                    if (scale < 0) {
+                        item->SetSize(digits - scale);
+                        item->SetScale(0);
+                    } else {
+                        item->SetSize(std::max(digits, scale));
+                        item->SetScale(scale);
+                    }
+                } else if (item && known && scale > 0) {
+                    item->SetScale(scale);
                 }
                 text += u')';
             }

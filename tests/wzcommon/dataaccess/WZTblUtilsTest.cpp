@@ -64,7 +64,9 @@ TEST(WZTblUtils, DateTimeToSQLLiteralForms)
         {ftDate, ddORA, midnight, "to_date('05/01/2024', 'DD/MM/RRRR')"},
         {ftDateTime, ddPGSQL, midnight, "to_date('05/01/2024', 'dd/mm/yyyy')"},
         {ftDateTime, ddRedshift, stamp, "to_timestamp('05/01/2024 13:45:07', 'dd/mm/yyyy hh24:mi:ss')"},
-        {ftTime, ddIB, midnight, "''"},
+        // Midnight is a time too: '' would be refused by a TIME column.
+        {ftTime, ddIB, midnight, "'00:00:00'"},
+        {ftTime, ddFB, EncodeTime(0, 0, 0, 0), "'00:00:00'"},
         {ftTime, ddFB, stamp, "'13:45:07'"},
         {ftDate, ddFB, stamp, "'2024-01-05'"},
         {ftTimeStamp, ddFB, stamp, "'2024-01-05 13:45:07'"},

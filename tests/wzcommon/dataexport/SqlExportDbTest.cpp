@@ -4,6 +4,7 @@
 
 #include "tests/platform/data/DbFixture.h"
 #include "tests/support/ServerClients.h"
+#include "tests/wzcommon/documents/ToolRun.h"
 
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/DateFormat.h"
@@ -410,6 +411,219 @@ TEST(SqlScriptDecimalsDb, MoneyKeepsItsCentsOnFirebird)
     runClient(Service::Firebird, fb, QStringLiteral("DROP TABLE \"sql_money_copy\";\n"));
     query.Close();
     source.Close();
+}
+
+// Eight texts, the fourth with NUL characters, exported for each dialect
+// whose texts can hold one and run by that server's own client (mariadb,
+// isql-fb, the sqlite3 shell): all eight rows arrive, the fourth byte for
+// byte.
+TEST(SqlScriptNulDb, EveryClientLoadsTheRowsAroundANul)
+{
+    TABULIX_REQUIRE_SERVICE(maria, Service::MariaDB);
+    TABULIX_REQUIRE_SERVICE(fb, Service::Firebird);
+    const QString nul(QChar(0));
+    QList<QVariantList> rows;
+    QStringList texts;
+    for (int i = 1; i <= 8; ++i) {
+        const QString text = i == 4 ? nul + QStringLiteral("a") + nul + QStringLiteral("b\\") + nul
+                                    : QStringLiteral("row %1").arg(i);
+        rows.append({i, text});
+        texts << text;
+    }
+    auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("note"), ftString, 20}}, rows);
+    const auto scriptFor = [&](TDBDrv drv) {
+        TWZExport2SQL e;
+        e.SetTargetDBType(drv);
+        e.SetTableName(QStringLiteral("sql_nuls"));
+        e.SetAddDDL(true);
+        e.SetCommitInterval(3);
+        e.SetEncoding(QStringLiteral("UTF-8"));
+        e.SetIncludeBOM(false);
+        return QString::fromUtf8(exportToBytes(e, *ds));
+    };
+    const auto hexRows = [&] {
+        QStringList hex;
+        for (int i = 0; i < texts.size(); ++i)
+            hex << QStringLiteral("%1 %2").arg(i + 1).arg(QString::fromLatin1(texts.at(i).toUtf8().toHex().toUpper()));
+        return hex;
+    };
+
+    for (const TDBDrv drv : {ddMYSQL, ddMariaDB}) {
+        SCOPED_TRACE(int(drv));
+        runClient(Service::MariaDB, maria, QStringLiteral("DROP TABLE IF EXISTS sql_nuls;\n"));
+        const QString script = scriptFor(drv);
+        const ClientRun ran = runClient(Service::MariaDB, maria, script);
+        ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+        EXPECT_EQ(clientRows(Service::MariaDB, maria,
+                             QStringLiteral("SELECT CONCAT(id, ' ', HEX(note)) FROM sql_nuls ORDER BY id;")),
+                  hexRows())
+            << script.toStdString();
+    }
+    runClient(Service::MariaDB, maria, QStringLiteral("DROP TABLE IF EXISTS sql_nuls;\n"));
+
+    {
+        runClient(Service::Firebird, fb, QStringLiteral("DROP TABLE \"sql_nuls\";\n"));
+        const QString script = scriptFor(ddFB);
+        const ClientRun ran = runClient(Service::Firebird, fb, script);
+        ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+        // isql prints a NUL as nothing: the length and the text with each
+        // NUL named show it.
+        EXPECT_EQ(clientScalar(Service::Firebird, fb, QStringLiteral("SELECT COUNT(*) FROM \"sql_nuls\";")).trimmed(),
+                  QStringLiteral("8"));
+        EXPECT_EQ(clientScalar(Service::Firebird, fb,
+                               QStringLiteral("SELECT CHAR_LENGTH(NOTE) || ':' || CAST(REPLACE(NOTE, ASCII_CHAR(0), "
+                                              "'<0>') AS VARCHAR(40)) FROM \"sql_nuls\" WHERE ID = 4;"))
+                      .trimmed()
+                      .toStdString(),
+                  "6:<0>a<0>b\\<0>")
+            << script.toStdString();
+        EXPECT_EQ(clientScalar(Service::Firebird, fb, QStringLiteral("SELECT NOTE FROM \"sql_nuls\" WHERE ID = 8;"))
+                      .trimmed(),
+                  QStringLiteral("row 8"));
+        runClient(Service::Firebird, fb, QStringLiteral("DROP TABLE \"sql_nuls\";\n"));
+    }
+
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("nuls.sql"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(scriptFor(ddSQLite).toUtf8());
+        out.close();
+        const ToolRun r = runTool(QStringLiteral("sqlite3"),
+                                  {dir.filePath(QStringLiteral("nuls.sqlite")), QStringLiteral(".read '%1'").arg(file),
+                                   QStringLiteral("select id || ' ' || hex(note) from sql_nuls order by id")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << readFile(file).toStdString();
+        EXPECT_EQ(QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), hexRows())
+            << readFile(file).toStdString();
+    }
+}
+
+// A PostgreSQL script of several commit intervals, as INSERTs and as COPY
+// blocks, run by psql: every COMMIT has its BEGIN (psql says nothing) and
+// every row arrives.
+TEST(SqlScriptTransactionsDb, PsqlCommitsWhatTheScriptBegan)
+{
+    TABULIX_REQUIRE_SERVICE(pg, Service::PostgreSQL);
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 7; ++i)
+        rows.append({i, QStringLiteral("item %1").arg(i)});
+    auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("note"), ftString, 20}}, rows);
+    for (const TSQLStatementType type : {sttInsert, sttCopy, sttBatchInsert}) {
+        SCOPED_TRACE(int(type));
+        TWZExport2SQL e;
+        e.SetTargetDBType(ddPGSQL);
+        e.SetTableName(QStringLiteral("sql_begun"));
+        e.SetSQLStatementType(type);
+        e.SetAddDDL(true);
+        e.SetDropTable(true);
+        e.SetDDLCheckExistence(true);
+        e.SetCommitInterval(3);
+        e.SetEncoding(QStringLiteral("UTF-8"));
+        e.SetIncludeBOM(false);
+        const QString script = QString::fromUtf8(exportToBytes(e, *ds));
+        EXPECT_EQ(script.count(QLatin1String("BEGIN;")), 3) << script.toStdString();
+        const ClientRun ran = runClient(Service::PostgreSQL, pg, script);
+        ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+        EXPECT_FALSE(ran.err.contains(QLatin1String("WARNING"))) << ran.err.toStdString() << script.toStdString();
+        EXPECT_EQ(clientScalar(Service::PostgreSQL, pg,
+                               QStringLiteral("SELECT string_agg(id::text, ',' ORDER BY id) FROM sql_begun;"))
+                      .trimmed()
+                      .toStdString(),
+                  "1,2,3,4,5,6,7");
+    }
+    runClient(Service::PostgreSQL, pg, QStringLiteral("DROP TABLE IF EXISTS sql_begun;\n"));
+}
+
+// Two thousand rows of every kind of column that broke Firebird scripts
+// (Booleans, a memo of 40,000 characters, midnight times, doubles whose
+// literals the server refused, the largest 64-bit integers, texts with
+// line ends and NULs), written with "check existence" on and run twice by
+// isql-fb: both runs load every row, and the values come back as they were.
+TEST(SqlScriptFirebirdDb, TwoThousandRowsLoadEveryTime)
+{
+    TABULIX_REQUIRE_SERVICE(fb, Service::Firebird);
+    const double doubles[] = {
+        1e20,   2.2250738585072014e-308, 1.2345678901234567e-300, 1.7976931348623157e308, 12345.678, -0.5,
+        5e-324, 123456789012345680.0};
+    const QString memo = QString(40000, QLatin1Char('m'));
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 2000; ++i) {
+        QVariant note = QStringLiteral("line %1\r\nnext").arg(i);
+        if (i % 500 == 0)
+            note = memo;
+        else if (i % 7 == 0)
+            note = QString(QStringLiteral("n") + QChar(0) + QStringLiteral("l"));
+        rows.append({i, i % 3 == 0 ? QVariant() : QVariant(i % 2 == 0), note,
+                     i % 5 == 0 ? EncodeTime(0, 0, 0, 0) : EncodeTime(i % 24, i % 60, 7, 0),
+                     doubles[i % std::size(doubles)],
+                     i % 2 == 0 ? qlonglong(9223372036854775807LL) : qlonglong(-9223372036854775807LL - 1)});
+    }
+    auto ds = memTable({{QStringLiteral("id"), ftInteger},
+                        {QStringLiteral("flag"), ftBoolean},
+                        {QStringLiteral("note"), ftMemo},
+                        {QStringLiteral("at_time"), ftTime},
+                        {QStringLiteral("amount"), ftFloat},
+                        {QStringLiteral("big"), ftLargeint}},
+                       rows);
+    TWZExport2SQL e;
+    e.SetTargetDBType(ddFB);
+    e.SetTableName(QStringLiteral("sql_fb_rows"));
+    e.SetAddDDL(true);
+    e.SetDropTable(true);
+    e.SetDDLCheckExistence(true);
+    e.SetIncludeMemo(true);
+    e.SetEncoding(QStringLiteral("UTF-8"));
+    e.SetIncludeBOM(false);
+    const QString script = QString::fromUtf8(exportToBytes(e, *ds));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const ClientRun ran = runClient(Service::Firebird, fb, script);
+        ASSERT_TRUE(ran.ok()) << ran.err.left(2000).toStdString() << "\n" << script.left(3000).toStdString();
+        EXPECT_EQ(
+            clientScalar(Service::Firebird, fb, QStringLiteral("SELECT COUNT(*) FROM \"sql_fb_rows\";")).trimmed(),
+            QStringLiteral("2000"));
+    }
+    const auto scalar = [&](const char *sql) {
+        return clientScalar(Service::Firebird, fb, QString::fromLatin1(sql)).trimmed().toStdString();
+    };
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"sql_fb_rows\" WHERE FLAG;"), "667");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"sql_fb_rows\" WHERE NOT FLAG;"), "667");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"sql_fb_rows\" WHERE CHAR_LENGTH(NOTE) = 40000 AND NOTE LIKE 'mmm%m';"),
+              "4");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"sql_fb_rows\" WHERE NOTE = 'n' || ASCII_CHAR(0) || 'l';"), "285");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"sql_fb_rows\" WHERE NOTE = 'line 1' || ASCII_CHAR(13) || ASCII_CHAR(10) "
+                     "|| 'next' AND ID = 1;"),
+              "1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM \"sql_fb_rows\" WHERE AT_TIME = '00:00:00';"), "400");
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT BIG) FROM \"sql_fb_rows\" WHERE BIG IN (9223372036854775807, "
+                     "-9223372036854775808);"),
+              "2");
+
+    // The doubles, read through the program's own connection: each the
+    // very double it was.
+    TSQLConnection connection;
+    openServerConnection(Service::Firebird, fb, connection);
+    TSQLQuery back;
+    back.SetConnection(&connection);
+    back.SetSQL(QStringLiteral("SELECT ID, AMOUNT FROM \"sql_fb_rows\" WHERE ID <= 16 ORDER BY ID"));
+    back.Open();
+    int seen = 0;
+    for (back.First(); !back.Eof(); back.Next()) {
+        const int id = back.FieldByName(QStringLiteral("ID"))->AsInteger();
+        const double want = doubles[id % std::size(doubles)];
+        const double got = back.FieldByName(QStringLiteral("AMOUNT"))->AsFloat();
+        // A double below 1e-292 goes as a product and may land one step away.
+        if (std::fabs(want) < 1e-292)
+            EXPECT_NEAR(got, want, std::fabs(want) * 1e-15 + 5e-324) << id;
+        else
+            EXPECT_EQ(got, want) << id;
+        ++seen;
+    }
+    EXPECT_EQ(seen, 16);
+    back.Close();
+    connection.Close();
+    runClient(Service::Firebird, fb, QStringLiteral("DROP TABLE \"sql_fb_rows\";\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SqlExportDb, testing::ValuesIn(kDbServers),

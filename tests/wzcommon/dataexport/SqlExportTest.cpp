@@ -7,10 +7,14 @@
 #include "platform/rtl/FormatSettings.h"
 #include "wzcommon/dataexport/wzExportSQL.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace tabulix;
@@ -109,7 +113,7 @@ TEST(SqlExport, StatementKinds)
              e.SetKeyFields({QStringLiteral("ITEM_ID"), QStringLiteral("ITEM_NAME")});
              e.SetMaxRows(1);
          },
-         "INSERT INTO \"MYTABLE\" AS t (item_id, item_name)\r\nSELECT\r\n  1 AS \"item_id\",\r\n"
+         "BEGIN;\r\nINSERT INTO \"MYTABLE\" AS t (item_id, item_name)\r\nSELECT\r\n  1 AS \"item_id\",\r\n"
          "  'Bolt' AS \"item_name\"\r\nON CONFLICT (item_id, item_name) DO\r\n NOTHING;\r\nCOMMIT;\r\n"},
         {"SQL Server transactions with --GO",
          [](TWZExport2SQL &e) {
@@ -150,12 +154,12 @@ TEST(SqlExport, CopyBlocks)
     TWZExport2SQL e;
     e.SetTargetDBType(ddPGSQL);
     e.SetSQLStatementType(sttCopy);
-    EXPECT_EQ(script(e, *ds).toStdString(),
-              "SET datestyle = 'ISO,DMY';\r\n"
-              "COPY \"MYTABLE\"(\r\nid, note, price, at\r\n) FROM STDIN;\r\n"
-              "1\ttab\\there\\\\ and\\r\\nbreak\t2.5\t05/03/2024 14:07:09.045\r\n"
-              "2\t\\N\t\\N\t\\N\r\n"
-              "\\.\r\nCOMMIT;\r\n");
+    EXPECT_EQ(script(e, *ds).toStdString(), "SET datestyle = 'ISO,DMY';\r\n"
+                                            "BEGIN;\r\n"
+                                            "COPY \"MYTABLE\"(\r\nid, note, price, at\r\n) FROM STDIN;\r\n"
+                                            "1\ttab\\there\\\\ and\\r\\nbreak\t2.5\t05/03/2024 14:07:09.045\r\n"
+                                            "2\t\\N\t\\N\t\\N\r\n"
+                                            "\\.\r\nCOMMIT;\r\n");
     EXPECT_EQ(e.GetDescription(), QStringLiteral("POSTGRESQL COPY"));
 
     TWZExport2SQL other;
@@ -177,9 +181,9 @@ TEST(SqlExport, LiteralsAndSeparators)
         TDBDrv drv;
         const char *literal;
     };
-    for (const BoolCase &c : {BoolCase{ddPGSQL, "true"}, BoolCase{ddMSSQL, "1"}, BoolCase{ddSQLite, "1"}, BoolCase{ddFB, "true"},
-                              BoolCase{ddORA, "'T'"},
-                              BoolCase{ddMYSQL, "1"}}) {
+    for (const BoolCase &c :
+         {BoolCase{ddPGSQL, "true"}, BoolCase{ddMSSQL, "1"}, BoolCase{ddSQLite, "1"}, BoolCase{ddFB, "TRUE"},
+          BoolCase{ddIB, "'T'"}, BoolCase{ddORA, "'T'"}, BoolCase{ddMYSQL, "1"}}) {
         TWZExport2SQL e;
         e.SetTargetDBType(c.drv);
         e.SetCommitInterval(0);
@@ -490,13 +494,14 @@ TEST(SqlExport, MergeAliasesDoubleTheirQuotes)
         const char *expected;
     };
     const Case cases[] = {
-        {ddPGSQL, "INSERT INTO \"MYTABLE\" AS t (id, \"a\"\"b\")\r\nSELECT\r\n  1 AS \"id\",\r\n"
+        {ddPGSQL, "BEGIN;\r\nINSERT INTO \"MYTABLE\" AS t (id, \"a\"\"b\")\r\nSELECT\r\n  1 AS \"id\",\r\n"
                   "  'v' AS \"a\"\"b\"\r\nON CONFLICT (id) DO\r\nUPDATE SET\r\n"
                   "  \"a\"\"b\" = EXCLUDED.\"a\"\"b\"\r\n;\r\nCOMMIT;\r\n"},
-        {ddMSSQL, "BEGIN TRANSACTION;\r\nMERGE INTO [MYTABLE] t\r\nUSING (\r\n  SELECT\r\n  1 AS \"id\",\r\n  'v' AS [a\"b]\r\n"
-                  ") q\r\nON (t.id = q.id)\r\nWHEN NOT MATCHED THEN\r\nINSERT (\r\n  id, [a\"b]\r\n)\r\n"
-                  "VALUES (\r\n  q.id, q.[a\"b]\r\n)\r\nWHEN MATCHED THEN\r\nUPDATE SET\r\n"
-                  "  t.[a\"b] = q.[a\"b]\r\n;\r\nCOMMIT;\r\n--GO\r\n"},
+        {ddMSSQL,
+         "BEGIN TRANSACTION;\r\nMERGE INTO [MYTABLE] t\r\nUSING (\r\n  SELECT\r\n  1 AS \"id\",\r\n  'v' AS [a\"b]\r\n"
+         ") q\r\nON (t.id = q.id)\r\nWHEN NOT MATCHED THEN\r\nINSERT (\r\n  id, [a\"b]\r\n)\r\n"
+         "VALUES (\r\n  q.id, q.[a\"b]\r\n)\r\nWHEN MATCHED THEN\r\nUPDATE SET\r\n"
+         "  t.[a\"b] = q.[a\"b]\r\n;\r\nCOMMIT;\r\n--GO\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.drv));
@@ -506,4 +511,145 @@ TEST(SqlExport, MergeAliasesDoubleTheirQuotes)
         e.SetKeyFieldsCommaSeparated(QStringLiteral("id"));
         EXPECT_EQ(script(e, *ds).toStdString(), std::string(c.expected));
     }
+}
+
+// The message of an export that stopped, empty when it ran to its end.
+QString cancelMessage(TWZExport2SQL &e, TDataSet &ds, const QString &path)
+{
+    e.SetSrcDataset(&ds);
+    e.CheckMappings();
+    QString target = path;
+    try {
+        e.ExportToFile(target);
+    } catch (const EExportCancelled &x) {
+        return x.message();
+    }
+    return QString();
+}
+
+// A NUL inside a text, in each dialect's own spelling: MySQL's escape,
+// the concatenated character of Firebird, Oracle and SQL Server, the UTF-8
+// bytes for SQLite. PostgreSQL's texts cannot hold one: the export stops
+// naming the row and the column, and no script is left behind.
+TEST(SqlExport, NulCharactersInTexts)
+{
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b'c");
+    auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("note"), ftString, 20}},
+                       {{1, QStringLiteral("plain")}, {2, withNul}});
+    struct Case {
+        TDBDrv drv;
+        const char *literal;
+    };
+    const Case cases[] = {
+        {ddMYSQL, "'a\\0b''c'"},
+        {ddMariaDB, "'a\\0b''c'"},
+        {ddFB, "'a' || ASCII_CHAR(0) || 'b''c'"},
+        {ddORA, "'a' || CHR(0) || 'b''c'"},
+        {ddMSSQL, "'a' + CHAR(0) + 'b''c'"},
+        {ddSQLite, "CAST(X'6100622763' AS TEXT)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.drv));
+        TWZExport2SQL e;
+        e.SetTargetDBType(c.drv);
+        e.SetCommitInterval(0);
+        const QString text = script(e, *ds);
+        EXPECT_FALSE(text.contains(QChar(0)));
+        EXPECT_TRUE(text.contains(QStringLiteral("(2, %1)").arg(QLatin1String(c.literal)))) << text.toStdString();
+    }
+
+    for (const TSQLStatementType type : {sttInsert, sttCopy}) {
+        SCOPED_TRACE(int(type));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rows.sql"));
+        TWZExport2SQL e;
+        e.SetTargetDBType(ddPGSQL);
+        e.SetSQLStatementType(type);
+        EXPECT_EQ(cancelMessage(e, *ds, path).toStdString(),
+                  "Row 2, column note: the text holds a NUL character, which a PostgreSQL text cannot hold.");
+        EXPECT_EQ(e.ExportResult().ErrRow, 2u);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+    }
+}
+
+// Firebird's literals: numbers its parser takes as they are, and the
+// forms of those it refuses (more digits than a 64-bit integer, a scale
+// below -308); a text beyond a literal's length in pieces; midnight as a
+// time; its own BOOLEAN words. NaN cannot be written at all.
+TEST(SqlExport, FirebirdLiterals)
+{
+    const QString memo = QString(9000, QLatin1Char('x')) + QStringLiteral("\U0001F600") + QString(7000, u'y');
+    auto ds = memTable({{QStringLiteral("id"), ftInteger},
+                        {QStringLiteral("amount"), ftFloat},
+                        {QStringLiteral("big"), ftLargeint},
+                        {QStringLiteral("ok"), ftBoolean},
+                        {QStringLiteral("tm"), ftTime},
+                        {QStringLiteral("memo"), ftMemo}},
+                       {{1, 1e20, qlonglong(9223372036854775807LL), true, EncodeTime(0, 0, 0, 0), memo},
+                        {2, 2.2250738585072014e-308, qlonglong(-9223372036854775807LL - 1), false,
+                         EncodeTime(23, 59, 59, 0), QStringLiteral("short")},
+                        {3, 12345.678, 0, QVariant(), QVariant(), QVariant()}});
+    TWZExport2SQL e;
+    e.SetTargetDBType(ddFB);
+    e.SetIncludeMemo(true);
+    e.SetCommitInterval(0);
+    e.SetEncoding(QStringLiteral("UTF-8"));
+    e.SetIncludeBOM(false);
+    const QString text = script(e, *ds);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3) << text.left(300).toStdString();
+    const QString first = QStringLiteral("INSERT INTO MYTABLE(ID, AMOUNT, BIG, OK, TM, MEMO) VALUES (1, 1E20, "
+                                         "9223372036854775807, TRUE, '00:00:00', ");
+    EXPECT_TRUE(lines[0].startsWith(first)) << lines[0].left(200).toStdString();
+    // The memo: pieces of at most 8000 characters, the emoji whole.
+    const QString rest = lines[0].mid(first.size());
+    const QStringList pieces = rest.left(rest.size() - 2).split(QStringLiteral(" || "));
+    ASSERT_EQ(pieces.size(), 3) << rest.right(100).toStdString();
+    QString joined;
+    for (const QString &piece : pieces) {
+        ASSERT_TRUE(piece.startsWith(u'\'') && piece.endsWith(u'\''));
+        EXPECT_LE(piece.size() - 2, 8000);
+        joined += piece.mid(1, piece.size() - 2);
+    }
+    EXPECT_EQ(joined, memo);
+    EXPECT_EQ(lines[1].toStdString(), "INSERT INTO MYTABLE(ID, AMOUNT, BIG, OK, TM, MEMO) VALUES (2, "
+                                      "(2.2250738585072014E-292 * 1E-16), -9223372036854775808, FALSE, "
+                                      "'23:59:59', 'short');");
+    EXPECT_TRUE(lines[2].contains(QLatin1String("VALUES (3, 12345.678, 0, null, null, null);")))
+        << lines[2].toStdString();
+
+    auto odd = memTable({{QStringLiteral("amount"), ftFloat}}, {{1.0}, {std::nan("")}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nan.sql"));
+    TWZExport2SQL nan;
+    nan.SetTargetDBType(ddFB);
+    const QString failure = cancelMessage(nan, *odd, path);
+    EXPECT_TRUE(failure.startsWith(QLatin1String("Row 2, column AMOUNT: \""))) << failure.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// Firebird 3 has no IF [NOT] EXISTS: with the check on, the DROP and the
+// CREATE run inside blocks that ask the catalogue for the table first.
+TEST(SqlExport, FirebirdChecksExistenceInBlocks)
+{
+    auto ds = items();
+    TWZExport2SQL e;
+    e.SetTargetDBType(ddFB);
+    e.SetTableName(QStringLiteral("Stock's"));
+    e.SetAddDDL(true);
+    e.SetDropTable(true);
+    e.SetDDLCheckExistence(true);
+    const QString text = script(e, *ds);
+    EXPECT_FALSE(text.contains(QLatin1String("IF EXISTS"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("IF NOT EXISTS"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(
+        QLatin1String("SET TERM ^ ;\r\nEXECUTE BLOCK AS BEGIN\r\n"
+                      "  IF (EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'Stock''s')) THEN\r\n"
+                      "    EXECUTE STATEMENT 'DROP TABLE \"Stock''s\"';\r\nEND^\r\nSET TERM ; ^\r\n"
+                      "SET TERM ^ ;\r\nEXECUTE BLOCK AS BEGIN\r\n"
+                      "  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'Stock''s')) THEN\r\n"
+                      "    EXECUTE STATEMENT 'CREATE TABLE \"Stock''s\" (")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String(")';\r\nEND^\r\nSET TERM ; ^\r\nCOMMIT;\r\nINSERT INTO")))
+        << text.toStdString();
 }

@@ -197,7 +197,7 @@ const Target kMariaDB = {
         "c_time|time(3)|NULL|NULL|",
         "c_dt|datetime(3)|NULL|NULL|",
         "c_ts|datetime(3)|NULL|NULL|",
-        "c_bytes|tinyblob|NULL|NULL|",
+        "c_bytes|varbinary(16)|NULL|NULL|",
         "c_blob|blob|NULL|NULL|",
         "c_memo|mediumtext|NULL|NULL|",
         "c_id|int(11)|NOT NULL||auto_increment",
@@ -205,8 +205,7 @@ const Target kMariaDB = {
     },
 };
 
-// Firebird 3 has identity columns by default only, and no BOOLEAN from the
-// type table (a one-character VARCHAR).
+// Firebird 3 has identity columns by default only, and its own BOOLEAN.
 const Target kFirebird = {
     "Firebird",
     ddFB,
@@ -221,7 +220,7 @@ const Target kFirebird = {
         "C_INT|INTEGER|NOT NULL|DEFAULT 7|",
         "C_WORD|SMALLINT|NULL||",
         "C_BIG|BIGINT|NULL||",
-        "C_BOOL|VARCHAR(1)|NULL||",
+        "C_BOOL|BOOLEAN|NULL||",
         "C_FLOAT|DOUBLE PRECISION|NULL||",
         "C_BCD|NUMERIC(12, 2)|NULL|DEFAULT 0.5|",
         "C_CUR|NUMERIC(18, 4)|NULL||",
@@ -393,3 +392,55 @@ TEST(ColumnTypeSQL, TwentyColumnsForOracleAndSQLServerMatchTheReviewedStatements
 }
 
 } // namespace
+
+// Fixed-length characters beyond the server's CHAR (255 characters in
+// MariaDB, 32767 bytes in Firebird) make a column that the server's client
+// creates and that keeps a text of that length.
+TEST(ColumnTypeSQLDb, LongFixedCharactersMakeColumnsThatHoldThem)
+{
+    const struct {
+        Service service;
+        TDBDrv drv;
+        int size;
+        const char *length;
+    } cases[] = {
+        {Service::MariaDB, ddMYSQL, 300, "CHAR_LENGTH(c)"},
+        {Service::MariaDB, ddMariaDB, 300, "CHAR_LENGTH(c)"},
+        {Service::Firebird, ddFB, 20000, "CHAR_LENGTH(c)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.drv));
+        const auto settings = serviceSettings(c.service);
+        if (!settings) {
+            if (runningOnCi())
+                FAIL() << "test server missing: " << serviceName(c.service).toStdString();
+            continue;
+        }
+        const bool firebird = c.service == Service::Firebird;
+        const QString drop = firebird ? QStringLiteral("DROP TABLE long_chars;\n")
+                                      : QStringLiteral("DROP TABLE IF EXISTS long_chars;\n");
+        runClient(c.service, *settings, drop);
+        TwzColDef column;
+        column.SetDataType(ftFixedChar);
+        column.SetSize(c.size);
+        const QString type = GetColumnTypeSQL(nullptr, &column, grwFireDAC, c.drv, false, ddUnknown);
+        // Firebird's literals hold 16383 characters: the text goes in pieces.
+        QString value = QStringLiteral("'") + QString(c.size / 2, u'a') + QStringLiteral("' || '")
+                        + QString(c.size - c.size / 2, u'b') + QStringLiteral("'");
+        if (!firebird)
+            value = QStringLiteral("CONCAT('%1', '%2')")
+                        .arg(QString(c.size / 2, u'a'), QString(c.size - c.size / 2, u'b'));
+        const QString script = QStringLiteral("CREATE TABLE long_chars (c %1);\n").arg(type)
+                               + (firebird ? QStringLiteral("COMMIT;\n") : QString())
+                               + QStringLiteral("INSERT INTO long_chars VALUES (%1);\n").arg(value)
+                               + (firebird ? QStringLiteral("COMMIT;\n") : QString());
+        const ClientRun ran = runClient(c.service, *settings, script);
+        ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << type.toStdString();
+        EXPECT_EQ(clientScalar(c.service, *settings,
+                               QStringLiteral("SELECT %1 FROM long_chars;").arg(QLatin1String(c.length)))
+                      .trimmed(),
+                  QString::number(c.size))
+            << type.toStdString();
+        runClient(c.service, *settings, drop);
+    }
+}
