@@ -188,8 +188,9 @@ TEST_F(FormattedExportInterop, PdfPagesKeepTheirSizeAndTheirTextsInReadingOrder)
     const ToolRun info = runTool("pdfinfo", {file});
     ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
     EXPECT_TRUE(info.out.contains("Pages:           3")) << info.out.toStdString();
-    // A4 at 96 pixels an inch: 794 x 1123 pixels.
-    EXPECT_TRUE(info.out.contains("Page size:       596 x 842 pts")) << info.out.toStdString();
+    // A4 as a printer takes it; its 794 x 1123 pixels at 96 an inch once
+    // made 596 x 842 points.
+    EXPECT_TRUE(info.out.contains("Page size:       595 x 842 pts (A4)")) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains("Title:           Articles"));
     EXPECT_TRUE(info.out.contains("Author:          Ann"));
     EXPECT_EQ(runTool("qpdf", {"--check", file}).exitCode, 0);
