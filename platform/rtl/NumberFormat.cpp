@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -197,6 +198,21 @@ bool roundTripDigits(double magnitude, int precision, Decimal &d)
     return true;
 }
 
+// Whether 0.d1 d2 ... * 10^exponent lies beyond the largest double.
+bool beyondDoubleRange(const Decimal &d)
+{
+    if (d.count == 0 || d.exponent < std::numeric_limits<double>::max_exponent10 + 1)
+        return false;
+    char buf[MaxDigits + 16] = {'0', '.'};
+    std::memcpy(buf + 2, d.digits, size_t(d.count));
+    char *end = buf + 2 + d.count;
+    *end++ = 'e';
+    end = std::to_chars(end, buf + sizeof buf, d.exponent).ptr;
+    double value = 0;
+    const auto res = std::from_chars(buf, end, value);
+    return res.ec == std::errc::result_out_of_range || !std::isfinite(value);
+}
+
 // The digits of the general form: the short text that reads back where
 // there is one; subnormals, with fewer bits, and longer texts take the
 // exact way.
@@ -206,8 +222,17 @@ Decimal generalDigits(double magnitude, int precision)
     if (roundTripDigits(magnitude, precision, d))
         return d;
     d = toDecimal(magnitude);
-    d.round(precision);
-    return d;
+    Decimal rounded = d;
+    rounded.round(precision);
+    // Near the top of the range rounding up can leave it: 15 digits of the
+    // largest double read as an overflow. The digits cut off then stay a
+    // number, the closest one that still reads back.
+    if (beyondDoubleRange(rounded)) {
+        d.count = std::min(d.count, precision);
+        d.trim();
+        return d;
+    }
+    return rounded;
 }
 
 // The general form of the digits d into out (room for 32 characters):

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
+#include <vector>
 
 namespace tabulix {
 
@@ -493,12 +495,49 @@ void TwzCellGrid::PlaceCells(TwzReportCellPositions &Positions, int First, int E
     }
 }
 
-void TwzReportCellPositions::CalculateColumnAndRowPositions(bool /*SeparatePages*/, bool SuppressBlankRows,
-                                                            bool SuppressBlankCols, bool /*CollapseBlankCols*/,
+void TwzReportCellPositions::CalculateColumnAndRowPositions(bool SeparatePagesOption, bool SuppressBlankRows,
+                                                            bool SuppressBlankCols, bool CollapseBlankCols,
                                                             bool CollapseBlankRows, bool AdjustCellBounds,
                                                             TIntArray &ColPositions, TIntArray &RowPositions,
                                                             TIntArray &BlankRowPositions)
 {
+    // The grid snaps each box to the edges of the boxes before it, so it is
+    // laid in reading order. Positions kept in another order (an export that
+    // hands objects over as they were stored) are laid in reading order all
+    // the same, or the edges of a box placed later than its right-hand
+    // neighbour would open a column of their own between the two.
+    std::vector<int> order(static_cast<size_t>(Count()));
+    std::iota(order.begin(), order.end(), 0);
+    const auto before = [this](int a, int b) { return readsBefore(valuesOf(*Items(a)), valuesOf(*Items(b))); };
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::stable_sort(order.begin(), order.end(), before);
+        TwzReportCellPositions sorted;
+        sorted.HorzCellDiff = HorzCellDiff;
+        sorted.VertCellDiff = VertCellDiff;
+        sorted.SmartOverlap = SmartOverlap;
+        sorted.SeparatePages = SeparatePages;
+        sorted.ReportEngineVersion = ReportEngineVersion;
+        for (const int i : order) {
+            const TwzReportCellPosition &p = *Items(i);
+            sorted.Add(p.Left, p.Top, p.ZOrder, p.Width, p.Height, p.ObjectType, p.PageNum, p.BandIndex, p.StreamPos);
+        }
+        sorted.CalculateColumnAndRowPositions(SeparatePagesOption, SuppressBlankRows, SuppressBlankCols, CollapseBlankCols,
+                                              CollapseBlankRows, AdjustCellBounds, ColPositions, RowPositions,
+                                              BlankRowPositions);
+        for (size_t k = 0; k < order.size(); ++k) {
+            const TwzReportCellPosition &from = *sorted.Items(int(k));
+            TwzReportCellPosition &to = *Items(order[k]);
+            to.Left = from.Left;
+            to.Top = from.Top;
+            to.Width = from.Width;
+            to.Height = from.Height;
+            to.Col = from.Col;
+            to.Row = from.Row;
+            to.ColSpan = from.ColSpan;
+            to.RowSpan = from.RowSpan;
+        }
+        return;
+    }
     RowPositions.clear();
     BlankRowPositions.clear();
     TwzCellGrid grid(HorzCellDiff, VertCellDiff, SmartOverlap, SuppressBlankRows, SuppressBlankCols,

@@ -68,18 +68,6 @@ TReportLoadingScope::~TReportLoadingScope()
     LoadingBandIndex = m_bandIndex;
 }
 
-namespace {
-
-// Multiply, then divide, rounding to the nearest like the classic MulDiv.
-qint32 mulDiv(qint32 number, qint32 numerator, qint32 denominator)
-{
-    if (denominator == 0)
-        throw EZeroDivide(QStringLiteral("Division by zero"));
-    return qint32(std::llround(double(qint64(number) * numerator) / denominator));
-}
-
-} // namespace
-
 void RegisterReportClasses()
 {
     // Templates name these classes; they must be known before one is read.
@@ -114,10 +102,15 @@ void UpdatePageMetrics()
         PrinterPhysicalOffsetY = printer.PhysicalOffsetY();
         PrinterPixelsPerInchX = printer.PixelsPerInchX();
         PrinterPixelsPerInchY = printer.PixelsPerInchY();
-        const qint32 width = mulDiv(PrinterPhysicalWidth, ScreenPixelsPerInchX, PrinterPixelsPerInchX);
-        const qint32 height = mulDiv(PrinterPhysicalHeight, ScreenPixelsPerInchY, PrinterPixelsPerInchY);
-        DefaultPageWidthPix = width;
-        DefaultPageHeightPix = height;
+        // The paper's own size, rounded once: through the printer's pixels,
+        // rounded on their way, a sheet of A4 came out 1122 pixels high at
+        // 1200 dpi and 1123 at 600, so one report broke its pages
+        // differently on every printer and without one.
+        if (PrinterPixelsPerInchX <= 0 || PrinterPixelsPerInchY <= 0)
+            throw EPrinterError(QStringLiteral("The printer reports no resolution"));
+        const QSizeF paper = printer.PaperSizePoints();
+        DefaultPageWidthPix = qint32(std::lround(paper.width() * ScreenPixelsPerInchX / 72.0));
+        DefaultPageHeightPix = qint32(std::lround(paper.height() * ScreenPixelsPerInchY / 72.0));
     } catch (...) {
         // Ignored: without a usable printer the default page is A4.
         DefaultPageWidthPix = a4Width;

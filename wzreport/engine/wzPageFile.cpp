@@ -207,6 +207,30 @@ QSize PageSizeWithoutPrinter(const TwzReportPageOptions &Options)
                  int(std::lround(double(ScreenPixelsPerMMY) * mm.height())));
 }
 
+QSizeF PagePaperPoints(const TwzReportPageOptions &Options)
+{
+    QSizeF points;
+    try {
+        TPrinter &printer = Printer();
+        if (!printer.Printers().isEmpty() && printer.DeviceMode()) {
+            points = printer.PaperSizePoints();
+        } else {
+            QSizeF mm = paperMillimetres(Options.PaperSizeName());
+            if (Options.Landscape())
+                mm.transpose();
+            points = mm * (72 / 25.4);
+        }
+    } catch (const EPrinterError &) {
+        // Ignored: without a usable printer the page keeps its own size.
+        return QSizeF();
+    }
+    const auto pixels = [](double pt, int ppi) { return std::lround(pt * ppi / 72.0); };
+    if (pixels(points.width(), ScreenPixelsPerInchX) != Options.PageW
+        || pixels(points.height(), ScreenPixelsPerInchY) != Options.PageH)
+        return QSizeF();
+    return points;
+}
+
 void ApplyPageMetrics(TwzReportPageOptions &Options)
 {
     TPrinter &printer = Printer();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 #include <memory>
@@ -106,5 +107,10 @@ void ApplyPageMetrics(TwzReportPageOptions &Options);
 // paper (a paper name or key as printers list them, or a classic paper
 // name), A4 when they name none or one not known, turned for landscape.
 QSize PageSizeWithoutPrinter(const TwzReportPageOptions &Options);
+// The paper of a page in points, as the printer holds it or, without a
+// printer, as the page options name it, when the page's pixels are that
+// paper's; an empty size for a page of another size. A page is exported on
+// its paper as it is printed on it, not on its pixels rounded again.
+QSizeF PagePaperPoints(const TwzReportPageOptions &Options);
 
 } // namespace tabulix

@@ -4,6 +4,7 @@
 #include "wzcommon/foundation/wzGraphicUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzPageFile.h"
 #include "wzreport/engine/wzPageObjectKind.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -81,8 +82,11 @@ void TwzReportExportPdf::StartDocument(QIODevice *Stream)
     FLastFont.clear();
     FLastFontName.clear();
     const TwzReportPageOptions &page = *FReport->PageOptions();
-    FPDFPageWidth = PixelsToPointsRounded(float(page.PageW));
-    FPDFPageHeight = PixelsToPointsRounded(float(page.PageH));
+    // On its paper, the page has the paper's size, as when it is printed:
+    // A4 is 794 x 1123 pixels, which would make 596 x 842 points.
+    const QSizeF paper = PagePaperPoints(page);
+    FPDFPageWidth = paper.isEmpty() ? PixelsToPointsRounded(float(page.PageW)) : qRound(paper.width());
+    FPDFPageHeight = paper.isEmpty() ? PixelsToPointsRounded(float(page.PageH)) : qRound(paper.height());
     FDoc = std::make_unique<TwzPDFDocument>(Stream);
     FDoc->SetCreationDate(FCreationDate);
     FDoc->SetPackingWorkers(FPackingWorkers);

@@ -115,13 +115,12 @@ void TwzReportExportTxt::SwitchToUtf8()
 
 // ---- XLS -----------------------------------------------------------------------
 
-bool XlsNumberValue(const QString &Text, double &Value)
+bool XlsNumberValue(const QString &Text, double &Value, const FormatSettings &Settings)
 {
-    // The float grammar takes decimal digits only; it also reads "NaN" and
-    // "Inf", which a worksheet cannot hold as numbers.
     static const FormatSettings dot = FormatSettings::invariant();
+    const QString text = Text.trimmed();
     double v = 0;
-    if (!TryStrToFloat(Text.trimmed(), v, dot) || !std::isfinite(v))
+    if (!TryStrToFloat(text, v, dot) || !std::isfinite(v) || FloatToStr(v, Settings) != text)
         return false;
     Value = v;
     return true;
@@ -224,7 +223,7 @@ void TwzReportExportXls::WriteObject(TWZPrintable *Obj, bool PageLevel, const Tw
         WriteBlank();
     const QString text = cellText(Obj, QStringLiteral("TRUE"), QStringLiteral("FALSE"));
     double number = 0;
-    if (qobject_cast<TWZLabel *>(Obj) && XlsNumberValue(text, number))
+    if (qobject_cast<TWZLabel *>(Obj) && XlsNumberValue(text, number, DefaultFormatSettings()))
         WriteNumber(number);
     else
         WriteLabel(text);

@@ -9,6 +9,8 @@
 
 namespace tabulix {
 
+struct FormatSettings;
+
 class TwzReportExportTxt : public TwzReportExport {
 public:
     explicit TwzReportExportTxt(TWZReport *Report);
@@ -54,9 +56,13 @@ private:
 };
 
 // The value of a cell text the XLS export writes as a number: a decimal
-// number with a point and an optional exponent, blanks around it ignored.
-// Hex spellings ("$1F", "0x1F"), NaN and infinities stay texts: a label
-// reading "$10" is an amount, not sixteen.
-bool XlsNumberValue(const QString &Text, double &Value);
+// number with a point and an optional exponent, blanks around it ignored,
+// whose own text in the given settings (the general form a worksheet shows
+// it in) is the label's text. Everything else stays a text, for a number
+// would show otherwise: "01234" as 1234, a 17-digit code rounded to 15
+// digits, "1E3" as 1000, "-0" as 0, "1e-400" as 0. Hex spellings ("$1F",
+// "0x1F"), NaN and infinities stay texts too: a label reading "$10" is an
+// amount, not sixteen.
+bool XlsNumberValue(const QString &Text, double &Value, const FormatSettings &Settings);
 
 } // namespace tabulix

@@ -87,10 +87,11 @@ TEST_F(DesignerPrinterInterop, ThePropertiesDialogsQueueAppliesItsPageSize)
     useCommand("NReportSettings");
     EXPECT_EQ(report->ReportOptions()->PrinterName(), QStringLiteral("TabulixPdf"));
     EXPECT_EQ(Printer().PrinterName(), QStringLiteral("TabulixPdf"));
-    // The queue's A4 of 595 by 842 points, at the screen's 96 pixels per inch.
+    // The queue's A4 at the screen's 96 pixels per inch, the page A4 has
+    // without a printer; through the queue's pixels it once lost a row.
     EXPECT_EQ(std::pair(frm->ReportDesignerBox->PageWidth(), frm->ReportDesignerBox->PageHeight()),
-              std::pair(794, 1122));
-    EXPECT_EQ(std::pair(surface()->PageWidth(), surface()->PageHeight()), std::pair(794, 1122));
+              std::pair(794, 1123));
+    EXPECT_EQ(std::pair(surface()->PageWidth(), surface()->PageHeight()), std::pair(794, 1123));
     ASSERT_NE(Printer().DeviceMode(), nullptr);
     EXPECT_EQ(Printer().DeviceMode()->dmCopies, report->ReportOptions()->PrinterCopies());
     EXPECT_TRUE(errors.isEmpty());

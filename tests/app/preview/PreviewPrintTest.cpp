@@ -425,7 +425,14 @@ TEST_F(PreviewPrintGui, ThePrintDialogPrintsEveryPageAsFormattedForThePaperItPri
         const QString last = pageText(job, pages);
         EXPECT_TRUE(last.contains(QStringLiteral("All rows: 200"))) << last.toStdString();
         EXPECT_TRUE(last.contains(QStringLiteral("name 200"))) << last.toStdString();
-        EXPECT_EQ(last.toStdString(), pageText(exported, pages).toStdString());
+        // The export has the job's pages, on the same paper (A4 once came
+        // out 596 points wide), each with the same text.
+        const QString exportedInfo = tool(QStringLiteral("pdfinfo"), {exported});
+        EXPECT_TRUE(exportedInfo.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))))
+            << exportedInfo.toStdString();
+        EXPECT_TRUE(exportedInfo.contains(QString::fromLatin1(paper))) << exportedInfo.toStdString();
+        for (int page = 1; page <= pages; ++page)
+            EXPECT_EQ(pageText(job, page).toStdString(), pageText(exported, page).toStdString()) << "page " << page;
     };
 
     struct Leg {

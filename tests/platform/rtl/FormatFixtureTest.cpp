@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -203,9 +204,7 @@ std::vector<KnownDifference> knownDifferences()
                  || (v == 0 && s.size() >= 3 && s[2].isEmpty() && !s[0].isEmpty());
          }},
         {"\"E+\" without exponent digits: the classic rules still format scientifically",
-         [](const Row &r) {
-             return r.kind == QLatin1String("FormatFloat") && r.mask == QLatin1String("0.0E+");
-         }},
+         [](const Row &r) { return r.kind == QLatin1String("FormatFloat") && r.mask == QLatin1String("0.0E+"); }},
         {"ffExponent with 0 exponent digits: the other implementation drops \"E+0\", the classic "
          "rules always write the exponent",
          [](const Row &r) {
@@ -261,13 +260,25 @@ std::vector<KnownDifference> knownDifferences()
              return r.kind == QLatin1String("FormatDateTime") && masks.contains(r.mask);
          }},
         {"\"m\" after \"hh \": the classic rules skip non-letters when deciding minutes",
-         [](const Row &r) {
-             return r.kind == QLatin1String("FormatDateTime") && r.mask == QLatin1String("hh mm");
+         [](const Row &r) { return r.kind == QLatin1String("FormatDateTime") && r.mask == QLatin1String("hh mm"); }},
+        {"the general form of the largest doubles: the classic rules round 15 digits up past the range, "
+         "to a text that reads back as an overflow; here the digits are cut, and the text stays a number",
+         [isNum](const Row &r) {
+             const bool general = r.kind == QLatin1String("FloatToStr") || r.mask.startsWith(QLatin1String("ffGeneral"))
+                                  || (r.kind == QLatin1String("FormatFloat")
+                                      && !r.mask.contains(QLatin1String("E+"), Qt::CaseInsensitive)
+                                      && !r.mask.contains(QLatin1String("E-"), Qt::CaseInsensitive));
+             if (!isNum(r) || !general || !std::isfinite(fromBits(r.value)))
+                 return false;
+             const std::string text = QString(r.result).replace(QLatin1Char(','), QLatin1Char('.')).toStdString();
+             const size_t first = text.find_first_of("0123456789");
+             double back = 0;
+             return first != std::string::npos
+                    && std::from_chars(text.data() + first, text.data() + text.size(), back).ec
+                           == std::errc::result_out_of_range;
          }},
         {"a bare exponent (\"e5\") is no number by the classic rules; the other implementation reads 0",
-         [](const Row &r) {
-             return r.kind == QLatin1String("StrToFloat") && r.value == QLatin1String("e5");
-         }},
+         [](const Row &r) { return r.kind == QLatin1String("StrToFloat") && r.value == QLatin1String("e5"); }},
     };
 }
 

@@ -103,7 +103,18 @@ QString referenceGeneral(double value, int precision, int expDigits, const Forma
     precision = std::clamp(precision, 1, 18);
     expDigits = std::clamp(expDigits, 0, 4);
     RefDecimal d = refToDecimal(std::fabs(value));
+    const RefDecimal exact = d;
     d.round(precision);
+    // Rounded up past the largest double, the digits are cut instead, so
+    // that the text still reads as a number.
+    if (d.count > 0 && d.exponent > 308) {
+        const std::string text = "0." + std::string(d.digits, size_t(d.count)) + "e" + std::to_string(d.exponent);
+        if (std::isinf(std::strtod(text.c_str(), nullptr))) {
+            d = exact;
+            d.count = std::min(d.count, precision);
+            d.trim();
+        }
+    }
     if (d.count == 0)
         return QStringLiteral("0");
     QString out;

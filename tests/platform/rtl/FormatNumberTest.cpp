@@ -202,6 +202,42 @@ TEST(FormatNumber, FloatTextRoundTrips)
     }
 }
 
+TEST(FormatNumber, GeneralTextsOfTheRangesEdgesReadBackAsNumbers)
+{
+    // Rounded up to 15 digits, the largest doubles left the range and read
+    // back as an overflow: a field of 1.7976931348623157e308 showed "???".
+    const FormatSettings fs = FormatSettings::invariant();
+    using L = std::numeric_limits<double>;
+    const struct {
+        double value;
+        int precision;
+        const char *text;
+    } cases[] = {
+        {L::max(), 15, "1.79769313486231E308"},
+        {-L::max(), 15, "-1.79769313486231E308"},
+        {std::nextafter(L::max(), 0.0), 15, "1.79769313486231E308"},
+        {1.797693134862315e308, 15, "1.79769313486231E308"},
+        {1.79769313486231e308, 15, "1.79769313486231E308"},
+        {1.7976931348623e308, 15, "1.7976931348623E308"},
+        {L::max(), 4, "1.797E308"},
+        {L::max(), 16, "1.797693134862315E308"},
+        {L::max(), 17, "1.7976931348623157E308"},
+        {9.99999999999999999e307, 15, "1E308"},
+        {L::min(), 15, "2.2250738585072E-308"},
+        {-L::min(), 15, "-2.2250738585072E-308"},
+        {L::denorm_min(), 15, "4.94065645841247E-324"},
+        {L::min() / 3, 15, "7.41691286169067E-309"},
+    };
+    for (const auto &c : cases) {
+        const QString text = FloatToStrF(c.value, ffGeneral, c.precision, 0, fs);
+        EXPECT_EQ(s(text), c.text) << c.precision;
+        double back = 0;
+        EXPECT_TRUE(TryStrToFloat(text, back, fs)) << s(text);
+        EXPECT_TRUE(std::isfinite(back) && back != 0 && (back < 0) == (c.value < 0)) << s(text);
+    }
+    EXPECT_EQ(s(FloatToStr(-L::max(), commaSettings())), "-1,79769313486231E308");
+}
+
 TEST(FormatNumber, IntegerParsing)
 {
     const struct {

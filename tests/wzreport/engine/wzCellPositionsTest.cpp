@@ -5,7 +5,12 @@
 #include <QBuffer>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <numeric>
+#include <random>
+#include <vector>
 
 #include <cstring>
 #include <limits>
@@ -391,5 +396,68 @@ TEST(CellPositions, GridLaidPageByPageMatchesTheWholeReport)
             }
         }
         ASSERT_EQ(at, whole.Count());
+    }
+}
+
+TEST(CellPositions, GridCellsDoNotDependOnTheOrderOfThePositions)
+{
+    // A row of three adjacent labels, placed from the right: each left edge
+    // snaps to the right edge before it only when that box came first, so
+    // the last label once got a column of its own a pixel wide beside it.
+    TwzReportCellPositions placed;
+    fill(placed, {{0, 0, 400, 20, 4, 1, 4},
+                  {200, 0, 100, 20, 101, 1, 4},
+                  {0, 0, 100, 20, 101, 1, 4},
+                  {100, 0, 100, 20, 101, 1, 4}});
+    const Grid g = grid(placed);
+    EXPECT_EQ(g.cols, (TIntArray{0, 99, 199, 299, 399}));
+    for (const auto &[index, col] : {std::pair{2, 0}, {3, 1}, {1, 2}})
+        EXPECT_EQ((std::pair{placed.Items(index)->Col, placed.Items(index)->ColSpan}), (std::pair{col, 1})) << index;
+
+    // Any order of the same boxes gives each box the cell and the box that
+    // sorting them into reading order gives it (boxes at one place keep
+    // their order).
+    QRandomGenerator random(4411);
+    for (int round = 0; round < 80; ++round) {
+        const bool adjust = round % 2 == 0;
+        const bool suppressBlankCols = round % 3 == 0;
+        const bool collapseBlankRows = round % 5 < 2;
+        std::vector<Box> boxes;
+        for (int page = 1; page <= 1 + random.bounded(3); ++page) {
+            for (int i = random.bounded(20); i > 0; --i) {
+                const quint16 kind = random.bounded(5) == 0 ? 4 : 101;
+                boxes.push_back({random.bounded(10) * 50 + random.bounded(3) - 1, random.bounded(8) * 20 + random.bounded(3),
+                                 48 + random.bounded(6), 18 + random.bounded(4), kind, page, 4});
+            }
+        }
+        const auto load = [&](TwzReportCellPositions &into, const std::vector<int> &order) {
+            for (const int i : order) {
+                const Box &b = boxes[size_t(i)];
+                into.Add(b.left, b.top, i, b.width, b.height, b.type, b.page, b.band, quint32(i));
+            }
+        };
+        std::vector<int> order(boxes.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), std::mt19937(unsigned(round)));
+        TwzReportCellPositions sorted;
+        load(sorted, order);
+        sorted.Sort();
+        const Grid expected = grid(sorted, adjust, suppressBlankCols, collapseBlankRows);
+        TwzReportCellPositions shuffled;
+        load(shuffled, order);
+        const Grid actual = grid(shuffled, adjust, suppressBlankCols, collapseBlankRows);
+        ASSERT_EQ(actual.cols, expected.cols) << "round " << round;
+        ASSERT_EQ(actual.rows, expected.rows) << "round " << round;
+        ASSERT_EQ(actual.blank, expected.blank) << "round " << round;
+        std::map<quint32, const TwzReportCellPosition *> byStream;
+        for (int i = 0; i < sorted.Count(); ++i)
+            byStream[sorted.Items(i)->StreamPos] = sorted.Items(i);
+        for (int i = 0; i < shuffled.Count(); ++i) {
+            const TwzReportCellPosition &p = *shuffled.Items(i);
+            const TwzReportCellPosition &w = *byStream.at(p.StreamPos);
+            EXPECT_EQ((std::array{p.Left, p.Top, p.Width, p.Height, p.Col, p.ColSpan, p.Row, p.RowSpan}),
+                      (std::array{w.Left, w.Top, w.Width, w.Height, w.Col, w.ColSpan, w.Row, w.RowSpan}))
+                << "round " << round << ", box " << p.StreamPos;
+        }
     }
 }

@@ -54,6 +54,37 @@ TEST(EngineUtilsTest, PageMetricsFollowThePrinterAndSurviveABrokenOne)
     SetPrinterBackend(nullptr);
 }
 
+TEST(EngineUtilsTest, APaperHasOnePixelSizeOnEveryPrinter)
+{
+    // Rounded first to the printer's pixels, then to the screen's, A4 came
+    // out 1122 pixels high at 1200 and 360 dpi: the same report broke its
+    // pages elsewhere when printed than when exported.
+    auto backend = test::officePrinters();
+    test::FakePrinterBackend *fake = backend.get();
+    SetPrinterBackend(std::move(backend));
+    const struct {
+        short paper;
+        bool landscape;
+        int width, height;
+    } papers[] = {{9, false, 794, 1123}, {9, true, 1123, 794}, {1, false, 816, 1056}, {11, false, 559, 794}};
+    for (const int resolution : {1200, 600, 360, 300, 203, 72}) {
+        fake->printers[1].resolution = resolution;
+        Printer().ResetDeviceMode();
+        for (const auto &p : papers) {
+            TDeviceMode mode = *Printer().DeviceMode();
+            mode.dmPaperSize = p.paper;
+            mode.dmOrientation = p.landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+            mode.dmFields |= DM_ORIENTATION;
+            Printer().SetDeviceMode(mode);
+            UpdatePageMetrics();
+            EXPECT_EQ((std::pair{DefaultPageWidthPix, DefaultPageHeightPix}), (std::pair{p.width, p.height}))
+                << resolution << " dpi, paper " << p.paper << (p.landscape ? " landscape" : "");
+        }
+    }
+    SetPrinterBackend(nullptr);
+    UpdatePageMetrics();
+}
+
 TEST(EngineUtilsTest, EngineVersionCheck)
 {
     EXPECT_NO_THROW(CheckEngineVersion());

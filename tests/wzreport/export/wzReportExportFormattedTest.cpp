@@ -3,6 +3,7 @@
 
 #include "ReportExportTestSupport.h"
 
+#include "platform/rtl/FormatSettings.h"
 #include "tests/support/OfficeConversion.h"
 #include "tests/support/TestSupport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
@@ -17,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <iterator>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -185,8 +188,9 @@ TEST_F(FormattedExportInterop, PdfPagesKeepTheirSizeAndTheirTextsInReadingOrder)
     const ToolRun info = runTool("pdfinfo", {file});
     ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
     EXPECT_TRUE(info.out.contains("Pages:           3")) << info.out.toStdString();
-    // A4 at 96 pixels an inch: 794 x 1123 pixels.
-    EXPECT_TRUE(info.out.contains("Page size:       596 x 842 pts")) << info.out.toStdString();
+    // A4 as a printer takes it; its 794 x 1123 pixels at 96 an inch once
+    // made 596 x 842 points.
+    EXPECT_TRUE(info.out.contains("Page size:       595 x 842 pts (A4)")) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains("Title:           Articles"));
     EXPECT_TRUE(info.out.contains("Author:          Ann"));
     EXPECT_EQ(runTool("qpdf", {"--check", file}).exitCode, 0);
@@ -245,4 +249,47 @@ TEST_F(FormattedExportInterop, APreparedReportFromTheDispatcherOpensWithItsPages
     const ToolRun text = runTool("pdftotext", {"-f", "3", "-l", "3", pdf, "-"});
     EXPECT_TRUE(text.out.contains("article 12")) << text.out.toStdString();
     opened.UnloadPreview();
+}
+
+TEST_F(FormattedExportOfficeInterop, RealsAtTheEdgesOfTheirRangeShowAndExportAsNumbers)
+{
+    // Fifteen digits of the largest reals, rounded up, once lay beyond the
+    // range and read back as no number: the page showed "???" for them, and
+    // so did every export.
+    SqliteFixture db(dir.filePath("edges.sqlite"));
+    db.exec("create table t(id integer, amount real)");
+    db.exec("insert into t values (1, 1.7976931348623157e308), (2, -1.7976931348623157e308), "
+            "(3, 2.2250738585072014e-308), (4, 4.9406564584124654e-324), (5, -1.5)");
+    TWZReport edges;
+    showBands(edges, {4}, 6);
+    place<TWZDBText>(edges.Bands[4], "amount", 0)->SetWidthMM(80);
+    openSQLiteReportData(edges, db.path(), "select amount from t order by id");
+    ASSERT_TRUE(edges.FormatPages(100, nullptr, nullptr, nullptr, nullptr));
+    const QChar point = DefaultFormatSettings().DecimalSeparator;
+    QStringList shown;
+    for (const char *text :
+         {"1.79769313486231E308", "-1.79769313486231E308", "2.2250738585072E-308", "4.94065645841247E-324", "-1.5"})
+        shown << QString(text).replace('.', point);
+    EXPECT_EQ(readPrinted(edges).texts(4), shown);
+
+    const QByteArray text = exportTo(TwzReportExportTxt(&edges), "edges.txt");
+    EXPECT_EQ(QString::fromLatin1(text).split("\r\n", Qt::SkipEmptyParts), shown);
+    exportTo(TwzReportExportXls(&edges), "edges.xls");
+    edges.UnloadPreview();
+    // Every cell reads as a number of the value's sign and size: unquoted
+    // where the filter quotes each text cell.
+    const OfficeConversion csv = convertWithOffice(dir.filePath("edges.xls"),
+                                                   "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true",
+                                                   dir.filePath("csv"));
+    ASSERT_TRUE(csv.ok) << csv.log.toStdString();
+    const QList<QByteArray> cells = readFile(csv.outputFile).trimmed().split('\n');
+    const double expected[] = {1.7976931348623157e308, -1.7976931348623157e308, 2.2250738585072014e-308,
+                               4.9406564584124654e-324, -1.5};
+    ASSERT_EQ(cells.size(), qsizetype(std::size(expected))) << readFile(csv.outputFile).toStdString();
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        bool ok = false;
+        const double value = cells[i].trimmed().toDouble(&ok);
+        EXPECT_TRUE(ok) << cells[i].toStdString();
+        EXPECT_NEAR(value / expected[i], 1.0, 1e-13) << cells[i].toStdString();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
 #include "tests/support/OfficeConversion.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/export/wzReportExportHtml.h"
@@ -405,9 +406,23 @@ TEST_F(ReportExportTest, XlsCellRecords)
         // sixteen: a label showing an amount or a code is a text, and so are
         // NaN and infinities, which a worksheet cell cannot hold.
         {"numbers and texts",
-         {{label(0, 0, "12.50"), label(100, 0, " 7 "), label(200, 0, "12,50"), label(300, 0, "1e3"),
+         {{label(0, 0, "12.5"), label(100, 0, " 7 "), label(200, 0, "12,50"), label(300, 0, "0.001"),
            label(400, 0, "$1F")}},
-         {"NUMBER 0,0 12.5", "NUMBER 0,1 7", "LABEL 0,2 12,50", "NUMBER 0,3 1000", "LABEL 0,4 $1F"}},
+         {"NUMBER 0,0 12.5", "NUMBER 0,1 7", "LABEL 0,2 12,50", "NUMBER 0,3 0.001", "LABEL 0,4 $1F"}},
+        // A number shows in its own general form: a label that reads
+        // otherwise would change its text, codes lose their leading zeros
+        // and long identifiers their last digits.
+        {"numbers that would read otherwise stay texts",
+         {{label(0, 0, "01234"), label(100, 0, "12345678901234567"), label(200, 0, "1E3"), label(300, 0, "-0"),
+           label(400, 0, "1e-400")},
+          {label(0, 0, "12.50"), label(100, 0, "+5"), label(200, 0, ".5"), label(300, 0, "1e3"),
+           label(400, 0, "1.5E20")},
+          {label(0, 0, "123456789012345"), label(100, 0, "1.5E+20"), label(200, 0, "-0.25"), label(300, 0, "1E-5"),
+           label(400, 0, "1.79769313486231E308")}},
+         {"LABEL 0,0 01234", "LABEL 0,1 12345678901234567", "LABEL 0,2 1E3", "LABEL 0,3 -0", "LABEL 0,4 1e-400",
+          "LABEL 1,0 12.50", "LABEL 1,1 +5", "LABEL 1,2 .5", "LABEL 1,3 1e3", "NUMBER 1,4 1.5e+20",
+          "NUMBER 2,0 1.23457e+14", "LABEL 2,1 1.5E+20", "NUMBER 2,2 -0.25", "NUMBER 2,3 1e-05",
+          "NUMBER 2,4 1.79769e+308"}},
         {"hex, NaN and infinities stay texts",
          {{label(0, 0, "$10"), label(100, 0, "0x1F"), label(200, 0, "NaN"), label(300, 0, "Inf"),
            label(400, 0, "-INF")},
@@ -422,9 +437,7 @@ TEST_F(ReportExportTest, XlsCellRecords)
          {{{kindCode(TWZPageObjectKind::Checkbox), QRect(0, 0, 12, 12), "x"},
            {kindCode(TWZPageObjectKind::Checkbox), QRect(100, 0, 12, 12), ""}}},
          {"LABEL 0,0 TRUE", "LABEL 0,1 FALSE"}},
-        {"later pages start new rows",
-         {{label(0, 0, "a")}, {}, {label(0, 0, "b")}},
-         {"LABEL 0,0 a", "LABEL 2,0 b"}},
+        {"later pages start new rows", {{label(0, 0, "a")}, {}, {label(0, 0, "b")}}, {"LABEL 0,0 a", "LABEL 2,0 b"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(xlsCells(xls(c.pages)), c.cells) << c.name;
@@ -432,6 +445,17 @@ TEST_F(ReportExportTest, XlsCellRecords)
     const QByteArray empty = xls({{}});
     EXPECT_EQ(empty.size(), 16);
     EXPECT_TRUE(xlsCells(empty).isEmpty());
+}
+
+TEST_F(ReportExportTest, XlsNumbersReadAsTheReportWritesThem)
+{
+    // With a decimal comma the report shows 12.5 as "12,5": a label reading
+    // "12.5" is no number of it. The number grammar itself keeps its point.
+    ScopedFormatSettings comma;
+    comma->DecimalSeparator = ',';
+    comma->ThousandSeparator = '.';
+    EXPECT_EQ(xlsCells(xls({{label(0, 0, "12.5"), label(100, 0, "7"), label(200, 0, "-12"), label(300, 0, "12,5")}})),
+              QStringList({"LABEL 0,0 12.5", "NUMBER 0,1 7", "NUMBER 0,2 -12", "LABEL 0,3 12,5"}));
 }
 
 TEST_F(ReportExportTest, XlsTextsThatTheRecordsCannotHold)
@@ -457,8 +481,12 @@ class ReportExportOfficeInterop : public ReportExportTest {};
 
 TEST_F(ReportExportOfficeInterop, TheWorksheetReadsAmountsAndCodesAsTextsAndDecimalsAsNumbers)
 {
+    // The second row once read as 1234, 1.23456789012346E+16, 1000, 0 and 0.
     const QByteArray bytes = xls(
-        {{label(0, 0, "$10"), label(100, 0, "12.5"), label(200, 0, "0x1F"), label(300, 0, "NaN"), label(400, 0, "-3")}});
+        {{label(0, 0, "$10"), label(100, 0, "12.5"), label(200, 0, "0x1F"), label(300, 0, "NaN"), label(400, 0, "-3"),
+          label(0, 40, "01234"), label(100, 40, "12345678901234567"), label(200, 40, "1E3"), label(300, 40, "-0"),
+          label(400, 40, "1e-400"), label(0, 80, "123456789012345"), label(100, 80, "0.001"), label(200, 80, "1.5E20"),
+          label(300, 80, "12.50"), label(400, 80, "1e3")}});
     const QString file = dir.filePath("values.xls");
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -469,5 +497,8 @@ TEST_F(ReportExportOfficeInterop, TheWorksheetReadsAmountsAndCodesAsTextsAndDeci
     const OfficeConversion csv =
         convertWithOffice(file, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true", dir.filePath("csv"));
     ASSERT_TRUE(csv.ok) << csv.log.toStdString();
-    EXPECT_EQ(readFile(csv.outputFile).trimmed(), QByteArray("\"$10\",12.5,\"0x1F\",\"NaN\",-3"));
+    EXPECT_EQ(readFile(csv.outputFile).trimmed().split('\n'),
+              QByteArrayList({"\"$10\",12.5,\"0x1F\",\"NaN\",-3",
+                              "\"01234\",\"12345678901234567\",\"1E3\",\"-0\",\"1e-400\"",
+                              "123456789012345,0.001,1.5E+020,\"12.50\",\"1e3\""}));
 }

@@ -658,3 +658,29 @@ TEST_F(XlsxFormattedReportInterop, TheWorkbookKeepsTheLayoutOfTheFormattedPages)
         }
     EXPECT_EQ(found, expected);
 }
+
+TEST_F(XlsxReportExportInterop, ValuesOfARowLieSideBySideInWhateverOrderTheyCome)
+{
+    // Placed from the right, a row's labels once came out unsorted as A1,
+    // B1, D1: the grid was laid in the stored order, and the edges of a
+    // label placed after its right-hand neighbour opened a column of their
+    // own between the two.
+    const QList<PageItems> pages = {
+        {band(4, QRect(0, 0, 400, 40)), textItem(QRect(200, 0, 100, 20), "c"), textItem(QRect(0, 0, 100, 20), "a"),
+         textItem(QRect(100, 0, 100, 20), "b"), textItem(QRect(300, 20, 100, 20), "z"),
+         textItem(QRect(200, 20, 100, 20), "y"), textItem(QRect(100, 20, 100, 20), "x")}};
+    QStringList files;
+    for (const bool withBoxes : {true, false}) {
+        for (const bool sorted : {true, false}) {
+            files << dir.filePath(QStringLiteral("row-%1.xlsx").arg(files.size()));
+            writeXlsx(files.last(), pages, [&](TwzReportExportXlsx &e) { e.SetSortObjects(sorted); }, withBoxes);
+        }
+    }
+    const QList<QJsonObject> books = readWorkbooks(files);
+    ASSERT_EQ(books.size(), files.size());
+    const QJsonObject expected{{"A1", "a"}, {"B1", "b"}, {"C1", "c"}, {"B2", "x"}, {"C2", "y"}, {"D2", "z"}};
+    for (qsizetype i = 0; i < books.size(); ++i)
+        EXPECT_EQ(books[i]["values"].toObject(), expected)
+            << (i < 2 ? "with boxes, " : "without boxes, ") << (i % 2 ? "not sorted: " : "sorted: ")
+            << QJsonDocument(books[i]["values"].toObject()).toJson(QJsonDocument::Compact).toStdString();
+}

@@ -21,6 +21,10 @@ using namespace tabulix::test;
 
 namespace {
 
+// Data bands of this height fill an A4 page within its 14 mm margins to its
+// last pixel.
+constexpr float BandHeightMM = 29.9f;
+
 class ReportPrintPdfTest : public FormattedReportTest {
 protected:
     void SetUp() override
@@ -100,6 +104,8 @@ TEST_F(ReportPrintPdfTest, TheQueueGetsTheExportsPagesOnThePrintersPaper)
     EXPECT_TRUE(printedInfo.contains(QRegularExpression("Pages:\\s+3\\n"))) << printedInfo.toStdString();
     EXPECT_TRUE(printedInfo.contains("595 x 842 pts (A4)")) << printedInfo.toStdString();
     EXPECT_TRUE(printedInfo.contains(QRegularExpression("Title:\\s+Articles\\n"))) << printedInfo.toStdString();
+    // The export's pages are the paper's size too, not 596 points wide.
+    EXPECT_TRUE(info(exportFile).contains("595 x 842 pts (A4)")) << info(exportFile).toStdString();
     const QString all = text(exportFile);
     ASSERT_TRUE(all.contains("Articles of the year")) << all.toStdString();
     EXPECT_EQ(text(printed), all);
@@ -118,6 +124,46 @@ TEST_F(ReportPrintPdfTest, TheQueueGetsTheExportsPagesOnThePrintersPaper)
     expectSound(range);
     EXPECT_TRUE(info(range).contains(QRegularExpression("Pages:\\s+2\\n")));
     EXPECT_EQ(text(range), text(exportFile, 2, 3));
+}
+
+TEST_F(ReportPrintPdfTest, PrintedAndExportedPagesBreakAlikeWhateverThePrintersResolution)
+{
+    // Data rows that fill a page to its last pixel: a page a pixel lower
+    // breaks before the last of them. A4 once came out 1122 pixels high
+    // through a printer of 1200 dpi and 1123 at 600 dpi or without one, so
+    // a long report printed on more pages than it exported to.
+    QStringList items;
+    for (int i = 1; i <= 60; ++i)
+        items << QString("row %1").arg(i);
+    report.DataOptions()->DataList()->FromStringList(items);
+    report.PageOptions()->SetRecordsPerPage(0);
+    for (TWZBand *band : report.Bands)
+        band->SetVisible(false);
+    report.Bands[4]->SetVisible(true);
+    report.Bands[4]->SetHeightMM(BandHeightMM);
+    QStringList printedPages, exportedPages;
+    for (const int resolution : {1200, 600}) {
+        report.UnloadPreview();
+        backend->printers[1].resolution = resolution;
+        Printer().ResetDeviceMode();
+        UpdatePageMetrics();
+        ASSERT_TRUE(report.FormatPages(100, nullptr, nullptr, nullptr, nullptr));
+        const int pages = report.PageCount();
+        if (resolution == 1200) {
+            ASSERT_TRUE(PrintReportAsPdf(report, 1, pages));
+            ASSERT_EQ(backend->pdfJobs.size(), 1u);
+            const QString printed = keep(backend->pdfJobs[0].document, "printed.pdf");
+            for (int page = 1; page <= pages; ++page)
+                printedPages << text(printed, page, page);
+        } else {
+            const QString file = exported();
+            for (int page = 1; page <= pages; ++page)
+                exportedPages << text(file, page, page);
+        }
+    }
+    ASSERT_GT(exportedPages.size(), 1);
+    EXPECT_TRUE(exportedPages[0].contains("row 1"));
+    EXPECT_EQ(printedPages, exportedPages);
 }
 
 TEST_F(ReportPrintPdfTest, OtherPaperTakesThePageAtItsCornerCutToThePrintableArea)
