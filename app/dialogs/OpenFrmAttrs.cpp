@@ -10,6 +10,7 @@
 #include "wzcommon/controls/wzListBox.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/dataaccess/WZTblUtilsOpen.h"
 #include "wzcommon/dataaccess/wzADOUtils.h"
 
 #include <QComboBox>
@@ -105,8 +106,9 @@ bool namesServerPath(const QString &database)
 }
 
 // Whether a connection of the driver can use the character set: the
-// servers reached through the program's own clients are always spoken to
-// in UTF-8; the set of other drivers is left to them.
+// servers reached through the program's own clients take the name of any
+// set, checked by the server when connecting (the texts themselves travel in
+// UTF-8); the set of other drivers is left to them.
 bool characterSetSpoken(TDBDrv drv, const QString &characterSet)
 {
     const QString set = characterSet.trimmed();
@@ -117,13 +119,8 @@ bool characterSetSpoken(TDBDrv drv, const QString &characterSet)
     case ddRedshift:
     case ddIB:
     case ddFB:
-        return set.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0
-               || set.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
     case ddMYSQL:
-    case ddMariaDB:
-        return set.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0
-               || set.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
-               || set.compare(QLatin1String("utf8mb4"), Qt::CaseInsensitive) == 0;
+    case ddMariaDB: return IsCharacterSetName(set);
     default: return true;
     }
 }

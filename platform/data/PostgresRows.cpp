@@ -9,6 +9,7 @@
 #include <QSqlResult>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -143,8 +144,6 @@ int leadingDigits(const char *text, int size, int most, int &value)
     return count;
 }
 
-constexpr qint64 kMSecsPerDay = 86400000;
-
 // A date or timestamp as the server writes it in the ISO style:
 // "YYYY-MM-DD", for timestamps " HH:MM:SS" with up to six places of a
 // second, with a zone "+HH", "+HH:MM" or "+HH:MM:SS" (a date from before
@@ -152,18 +151,13 @@ constexpr qint64 kMSecsPerDay = 86400000;
 // " BC" after a year before our era. Years may have more than four digits.
 struct ServerDateTime {
     QDate date;
-    // Rounded to the millisecond, half up as the driver does: 23:59:59.9995
-    // is the next day's midnight.
+    // The nearest millisecond within the value's own second: 23:59:59.9996
+    // stays 23:59:59.999 and never becomes the next day's midnight.
     qint64 msecsOfDay = 0;
     int zoneSeconds = 0;
 
     // The wall clock, marked as UTC as every timestamp is kept.
-    QDateTime WallClock() const
-    {
-        if (msecsOfDay < kMSecsPerDay)
-            return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecsOfDay)), Qt::UTC);
-        return QDateTime(date.addDays(1), QTime(0, 0), Qt::UTC);
-    }
+    QDateTime WallClock() const { return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecsOfDay)), Qt::UTC); }
 };
 
 bool readServerDateTime(const char *text, int size, bool withTime, bool withZone, ServerDateTime &out)
@@ -198,7 +192,7 @@ bool readServerDateTime(const char *text, int size, bool withTime, bool withZone
                 micros *= 10;
             at += 1 + places;
         }
-        out.msecsOfDay = ((hour * 60 + minute) * 60 + second) * 1000LL + (micros + 500) / 1000;
+        out.msecsOfDay = ((hour * 60 + minute) * 60 + second) * 1000LL + std::min((micros + 500) / 1000, 999);
     }
     if (withZone) {
         if (at >= size || (text[at] != '+' && text[at] != '-'))

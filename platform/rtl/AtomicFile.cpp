@@ -129,16 +129,25 @@ TStagedFiles::~TStagedFiles()
     Discard();
 }
 
+QString TStagedFiles::WorkPathInFolders(const QString &absolute) const
+{
+    for (const Entry &e : m_folders) {
+        if (absolute == e.target)
+            return e.work;
+        if (absolute.startsWith(e.target) && absolute.at(e.target.size()) == QLatin1Char('/'))
+            return e.work + absolute.mid(e.target.size());
+    }
+    return QString();
+}
+
 QString TStagedFiles::Stage(const QString &fileName, bool keepContent)
 {
     const QFileInfo target(fileName);
-    const QString absolute = target.absoluteFilePath();
+    const QString absolute = QDir::cleanPath(target.absoluteFilePath());
     if (const auto staged = m_fileIndex.constFind(absolute); staged != m_fileIndex.cend())
         return m_files[*staged].work;
-    const QString folder = target.absolutePath();
-    for (const Entry &e : m_folders)
-        if (e.target == folder)
-            return e.work + QLatin1Char('/') + target.fileName();
+    if (const QString inFolder = WorkPathInFolders(absolute); !inFolder.isEmpty())
+        return inFolder;
 
     QByteArray workPath;
     int error = 0;
@@ -177,13 +186,22 @@ QString TStagedFiles::Stage(const QString &fileName, bool keepContent)
 
 void TStagedFiles::StageFolder(const QString &folder)
 {
-    const QFileInfo target(folder);
+    const QFileInfo target(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     const QString absolute = target.absoluteFilePath();
     if (target.exists())
         return;
-    for (const Entry &e : m_folders)
-        if (e.target == absolute)
-            return;
+    // A folder below one staged already, or below one that is still to be
+    // made, is made inside its work folder and moves with it.
+    QString inFolder = WorkPathInFolders(absolute);
+    if (inFolder.isEmpty() && !QFileInfo::exists(target.absolutePath()) && target.absolutePath() != absolute) {
+        StageFolder(target.absolutePath());
+        inFolder = WorkPathInFolders(absolute);
+    }
+    if (!inFolder.isEmpty()) {
+        if (!QDir().mkpath(inFolder))
+            throw EFOpenError(QStringLiteral("Cannot create folder \"%1\".").arg(folder));
+        return;
+    }
     const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
     static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {

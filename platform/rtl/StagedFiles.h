@@ -22,13 +22,14 @@ public:
     // Where to write the new content of fileName: an empty work file beside
     // it, with the old file's content when keepContent, the old file's mode
     // or else the mode the umask allows; the same path for every later call
-    // with that name. A file inside a folder staged by StageFolder is
-    // written there directly. Raises EFOpenError when the folder takes no
+    // with that name. A file inside a folder staged by StageFolder (at any
+    // depth) is written there directly. Raises EFOpenError when the folder takes no
     // new file.
     QString Stage(const QString &fileName, bool keepContent = false);
     // A folder the run needs: nothing for one that exists; a new one is made
-    // under a work name and takes its own on Commit. Raises EFOpenError
-    // when it cannot be made.
+    // under a work name and takes its own on Commit, and so is the first
+    // missing folder above it, the rest being made inside that one. Raises
+    // EFOpenError when it cannot be made.
     void StageFolder(const QString &folder);
     // Moves every staged folder and file to its name, the folders first.
     // Raises EWriteError when a move fails; what was not moved yet goes.
@@ -37,6 +38,10 @@ public:
     bool IsEmpty() const { return m_files.empty() && m_folders.empty(); }
 
 private:
+    // Where `absolute`, a path at or below a staged folder, is in its work
+    // folder; empty for any other path.
+    QString WorkPathInFolders(const QString &absolute) const;
+
     struct Entry {
         QString target; // absolute
         QString work;

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <array>
 #include <memory>
@@ -389,6 +390,57 @@ void routeSQLiteOdbc(QStringList &params, TConnectionOrigin origin)
             }
     }
     params << QStringLiteral("DriverID=SQLite") << QStringLiteral("Database=") + file;
+}
+
+// The character set a description names, refused before anything reaches
+// the driver when it is no name of one.
+QString characterSetOf(const QString &value)
+{
+    const QString set = value.trimmed();
+    if (!set.isEmpty() && !IsCharacterSetName(set))
+        throw EDatabaseError(
+            QStringLiteral("Invalid parameter. CharacterSet: \"%1\" is not the name of a character set.").arg(set));
+    return set;
+}
+
+// Right after connecting: the texts travel in UTF-8 whatever set they are
+// held in, but a set the server does not know ends the connection, naming
+// it, as it would end a client that spoke it; it is never passed over.
+void checkCharacterSet(TSQLConnection &c, const QString &set)
+{
+    if (set.isEmpty())
+        return;
+    const QString driver = c.DriverName();
+    QString sql;
+    int bound = 1;
+    if (driver == QLatin1String("QIBASE")) {
+        // Names and their aliases ("UTF-8", "WIN_1252").
+        sql = QStringLiteral("select (select count(*) from rdb$character_sets where rdb$character_set_name = "
+                             "upper(cast(? as varchar(63)))) + (select count(*) from rdb$types where "
+                             "rdb$field_name = 'RDB$CHARACTER_SET_NAME' and rdb$type_name = "
+                             "upper(cast(? as varchar(63)))) from rdb$database");
+        bound = 2;
+    } else if (driver == QLatin1String("QPSQL")) {
+        sql = QStringLiteral("select case when pg_char_to_encoding(?) >= 0 then 1 else 0 end");
+    } else if (driver == QLatin1String("QMYSQL")) {
+        // "utf8" is the older servers' name of utf8mb3, which the newer list
+        // under that name alone.
+        if (set.compare(QLatin1String("utf8"), Qt::CaseInsensitive) == 0)
+            return;
+        sql = QStringLiteral("select count(*) from information_schema.character_sets where character_set_name = ?");
+    } else {
+        return;
+    }
+    QSqlQuery q(c.Database());
+    bool known = q.prepare(sql);
+    for (int i = 0; i < bound; ++i)
+        q.addBindValue(set);
+    known = known && q.exec() && q.next() && q.value(0).toLongLong() > 0;
+    q.finish();
+    if (!known) {
+        c.Close();
+        throw EDatabaseError(QStringLiteral("Character set \"%1\" is not known to the server.").arg(set));
+    }
 }
 
 // Settings of the description that only a statement sets, run right after
@@ -762,6 +814,7 @@ bool TEngineOpener::connect(QString &error)
             // A document's connection only reads: its SQLite file opens
             // read-only, and its datasets' statements only read.
             c->SetFromDocument(CheckOrigin == coDocument);
+            const QString characterSet = characterSetOf(paramValue(params, QStringLiteral("CharacterSet")));
             // SQLite would create an empty file where the database is
             // missing; only the blank-database command makes one.
             if (c->DriverName() == QLatin1String("QSQLITE"))
@@ -776,6 +829,7 @@ bool TEngineOpener::connect(QString &error)
                 c->Password.clear();
             }
             c->Open();
+            checkCharacterSet(*c, characterSet);
             applyFDSessionSettings(*c, params);
         } else if (Engine == grwIB) {
             auto *c = qobject_cast<TSQLConnection *>(DBObj);
@@ -792,7 +846,9 @@ bool TEngineOpener::connect(QString &error)
             c->UserName = paramValue(params, QStringLiteral("USER_NAME"));
             c->Password = paramValue(params, QStringLiteral("PASSWORD"));
             c->SetFromDocument(CheckOrigin == coDocument);
+            const QString characterSet = characterSetOf(charSet);
             c->Open();
+            checkCharacterSet(*c, characterSet);
         } else {
             auto *db = qobject_cast<TBdeDatabase *>(DBObj);
             if (!db)
@@ -1188,6 +1244,19 @@ bool OpenDatasetOnConnection(TDataSet *&DataSet, QObject *Connection, TDbEngine 
     }
     if (created)
         DataSet = created.release();
+    return true;
+}
+
+bool IsCharacterSetName(const QString &Name)
+{
+    if (Name.isEmpty() || Name.size() > 63)
+        return false;
+    for (const QChar ch : Name) {
+        const char16_t u = ch.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-'
+              || u == '.'))
+            return false;
+    }
     return true;
 }
 

@@ -108,6 +108,13 @@ private:
     QString m_folder;
 };
 
+// --- character sets -----------------------------------------------------------
+// The SQL drivers exchange every text with the server in UTF-8, and the server
+// converts each one from the character set it is stored in; a connection's
+// CharacterSet names the set of the database's texts, which the server must
+// know. A name is letters, digits, "_", "-" and "." only, at most 63 of them.
+bool IsCharacterSetName(const QString &Name);
+
 // --- opening ------------------------------------------------------------------
 // Origin says where the description comes from (wzConnectionOrigin.h): one
 // read from a template, a prepared report, a workspace or a data-link file

@@ -420,6 +420,10 @@ protected:
     // name only when the target does; KeepContent starts it with the old
     // file's bytes.
     QString SideFilePath(const QString &FileName, bool KeepContent = false);
+    // Makes a folder for files beside the target. While a file export runs
+    // a missing folder is made under a work name and takes its name only
+    // when the target does. Raises EFOpenError when it cannot be made.
+    void MakeSideFolder(const QString &Folder);
     void SetAppendingWriteHeader(bool value) { FAppendingWriteHeader = value; }
     void SetAppendingWriteTitle(bool value) { FAppendingWriteTitle = value; }
     void SetRowsExported(int value) { FRowsExported = value; }

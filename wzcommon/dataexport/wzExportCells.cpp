@@ -316,6 +316,14 @@ QString TWZExport::SideFilePath(const QString &FileName, bool KeepContent)
     return FStagingSideFiles ? FSideFiles.Stage(FileName, KeepContent) : FileName;
 }
 
+void TWZExport::MakeSideFolder(const QString &Folder)
+{
+    if (FStagingSideFiles)
+        FSideFiles.StageFolder(Folder);
+    else if (!QDir().mkpath(Folder))
+        throw EFOpenError(QStringLiteral("Cannot create folder \"%1\".").arg(Folder));
+}
+
 void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileName)
 {
     const TFieldMapping *m = FMappings->GetItem(MappingIndex);

@@ -613,21 +613,26 @@ QString TWZExport2HTML::MakeImageTag(const TField *Field, int GridColumn, const 
         path = FilePathInExportFolder(QDir::isAbsolutePath(fileName)
                                           ? fileName
                                           : (autoFolder ? folderName : Request.Folder) + QLatin1Char('/') + fileName);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-            return QString();
     } else {
-        const QString folder = ImageFolder(Request.Folder, folderName);
-        if (!QDir().mkpath(folder))
-            return QString();
-        path = QDir(folder).filePath(fileName);
+        path = QDir(ImageFolder(Request.Folder, folderName)).filePath(fileName);
     }
     int width = 0, height = 0;
+    // A standard picture already beside the target stays as it is.
     if (dataPicture || !QFileInfo::exists(path)) {
         try {
-            if (!source.isEmpty() && picture.kind() == kind && kind != gkBitmap)
-                writeFileAtomically(path, source); // saved as it is
-            else
-                picture.saveToFile(path, kind);
+            // The pictures follow the target: staged for this run and moved
+            // in place with it, so a cancelled run leaves the folder as it
+            // was.
+            MakeSideFolder(QFileInfo(path).absolutePath());
+            path = SideFilePath(path);
+            // A standard picture is written once a run: its staged file is
+            // empty until then.
+            if (dataPicture || QFileInfo(path).size() == 0) {
+                if (!source.isEmpty() && picture.kind() == kind && kind != gkBitmap)
+                    writeFileAtomically(path, source); // saved as it is
+                else
+                    picture.saveToFile(path, kind);
+            }
         } catch (const Exception &) {
             // Ignored: a picture that cannot be saved gets no tag; the cell keeps its text.
             return QString();

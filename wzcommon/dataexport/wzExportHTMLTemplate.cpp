@@ -351,8 +351,10 @@ void TWZExport2HTML::StageTemplatePictures(const THTMLTokens &Tokens)
         if (source.isEmpty() || target.isEmpty() || !QFileInfo(source).isFile() || QFileInfo::exists(target))
             continue;
         QFile in(source);
-        if (!in.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(target).absolutePath()))
+        if (!in.open(QIODevice::ReadOnly))
             continue;
+        // Made with the target, like the pictures themselves.
+        MakeSideFolder(QFileInfo(target).absolutePath());
         writeFileAtomically(SideFilePath(target), in.readAll());
         copied << relative;
     }

@@ -419,7 +419,20 @@ void TWZReport::LoadBinary(QIODevice &Stream)
         try {
             TReadOptions options;
             options.owner = owner == this ? nullptr : owner;
-            StreamObjectToComponent(ReadBinaryObject(Stream), nullptr, options);
+            std::unique_ptr<TComponent> read(StreamObjectToComponent(ReadBinaryObject(Stream), nullptr, options));
+            // The report's bands are its own, made with it: a band record
+            // among the objects stands for none of them. It, and anything
+            // else that took no page or band as its owner, would belong to
+            // nothing and is left out.
+            const QString where = owner == this ? QStringLiteral("the page") : owner->Name();
+            if (qobject_cast<TWZBand *>(read.get()))
+                FLastLoadingErrors.append(
+                    QStringLiteral("Band %1 stands among the objects of %2 and was left out").arg(read->Name(), where));
+            else if (!read->Owner())
+                FLastLoadingErrors.append(QStringLiteral("%1 %2 stands among the objects of %3 and was left out")
+                                              .arg(ClassNameOf(read->metaObject()), read->Name(), where));
+            else
+                read.release();
         } catch (const Exception &e) {
             FLastLoadingErrors.append(e.message());
         }

@@ -586,10 +586,11 @@ TEST_F(OpenFrmGui, WhatTheDialogOpensOnIsNoErrorUntilTheUserActs)
     }
 }
 
-// The servers the program reaches with its own clients are spoken to in
-// UTF-8: another character set typed into the grid keeps Open disabled and
-// is named, instead of being dropped silently when the connection opens.
-TEST_F(OpenFrmGui, ACharacterSetTheConnectionCannotSpeakIsRefused)
+// The servers the program reaches with its own clients take the name of any
+// character set, which the server checks when connecting; a text that is no
+// name of a set (one that would carry other settings, or blanks) keeps Open
+// disabled and is named.
+TEST_F(OpenFrmGui, ACharacterSetThatIsNoNameIsRefused)
 {
     writeOpenFrmFile(home.path("firm.fdb"));
     const struct {
@@ -599,13 +600,16 @@ TEST_F(OpenFrmGui, ACharacterSetTheConnectionCannotSpeakIsRefused)
         const char *characterSet;
         bool accepted;
     } cases[] = {
-        {"PostgreSQL", "db.example.org", "stock", "LATIN1", false},
+        {"PostgreSQL", "db.example.org", "stock", "LATIN1", true},
         {"PostgreSQL", "db.example.org", "stock", "utf-8", true},
         {"PostgreSQL", "db.example.org", "stock", "", true},
-        {"Firebird", "", home.path("firm.fdb"), "WIN1252", false},
+        {"PostgreSQL", "db.example.org", "stock", "UTF8' options='-c x=y", false},
+        {"Firebird", "", home.path("firm.fdb"), "WIN1252", true},
         {"Firebird", "", home.path("firm.fdb"), "UTF8", true},
-        {"MySQL", "db.example.org", "stock", "latin1", false},
+        {"Firebird", "", home.path("firm.fdb"), "UTF8;ISC_DPB_SQL_ROLE_NAME=RDB$ADMIN", false},
+        {"MySQL", "db.example.org", "stock", "latin1", true},
         {"MySQL", "db.example.org", "stock", "utf8mb4", true},
+        {"MySQL", "db.example.org", "stock", "latin 1", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.characterSet);

@@ -741,6 +741,57 @@ TEST_F(RunPreviewDb, InfiniteDatesPreviewAsEmptyWithOneWarningPerColumn)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Timestamps finer than a millisecond preview on their own day, and the
+// last moment of the year 9999 previews as itself, without a warning.
+TEST_F(RunPreviewDb, TimestampsPreviewOnTheirOwnDay)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    ServerScratchTable table(
+        Service::PostgreSQL, ddPGSQL, s, QStringLiteral("lastmoment"),
+        {QStringLiteral("create table %1 (id integer, name varchar(20), ends_at timestamp, since timestamptz)"),
+         QStringLiteral("insert into %1 values "
+                        "(1, 'midyear', '2024-06-30 23:59:59.9999', '2024-06-30 23:59:59.9999+00'), "
+                        "(2, 'lastday', '9999-12-31 23:59:59.999999', '9999-12-31 23:59:59.9999+00')")});
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    QCoreApplication::processEvents();
+    table.open(*main.Report(), QStringLiteral("select id, name, ends_at, since from %1 order by id"));
+    showBands(*main.Report(), {4}, 5);
+    float left = 0;
+    for (const char *column : {"name", "ends_at", "since"}) {
+        place<TWZExpression>(main.Report()->Bands[4], QStringLiteral("dataset_field_val(1, '%1')").arg(column), left);
+        left += 60;
+    }
+    main.Pages->setEnabled(true);
+    main.Command(TForm1::TCommand::NPreview)->setEnabled(true);
+    main.Settings.IntegratedPreview = true;
+    prompts.clear();
+
+    pressPreview(main);
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_TRUE(preview) << (prompts.isEmpty() ? std::string() : prompts.last().Message.toStdString());
+    QCoreApplication::processEvents();
+    keepArtefact(grabImage(preview), "app/preview", "last-moments");
+    // How often a text stands in the labels of the page shown.
+    const auto count = [&](const QString &text) {
+        TWZReport &shown = *preview->Report();
+        shown.SetCurrentPage(preview->CurPage);
+        int found = 0;
+        for (QRect at; !(at = shown.PreviewFindTextStatic(at, text, true, true, false)).isEmpty();)
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count(QStringLiteral("midyear")), 1);
+    EXPECT_EQ(count(QStringLiteral("lastday")), 1);
+    EXPECT_EQ(count(QStringLiteral("6/30/2024")), 2);
+    EXPECT_EQ(count(QStringLiteral("7/1/2024")), 0);
+    EXPECT_EQ(count(QStringLiteral("12/31/9999")), 2);
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.first().Message.toStdString();
+    main.Pages->setCurrentWidget(main.DesignSheet);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // --- a prepared report saved from the main window's preview ----------------------------------
 
 // The export options dialog and its file question are answered in the

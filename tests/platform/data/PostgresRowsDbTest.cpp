@@ -104,7 +104,7 @@ const char *const kRows[] = {
     "'tab\there', 'a      b', '2000-02-29', '2021-01-01 05:05:05.123', '2021-10-31 02:30:00+01', '12:00:00.5', "
     "'emoji 😀 name', 'v', 2147483648",
     "6, true, 7, 8, -4294967296, '-Infinity', '-Infinity', 99999999999999.999999, 1, 'x', 'y', 'z', "
-    "'4713-01-01', '2021-01-01 05:05:05.123456', '1999-12-31 23:59:59.9999+00', '01:02:03', "
+    "'4713-01-01', '2021-01-01 05:05:05.123456', '1999-12-31 23:59:59.9994+00', '01:02:03', "
     "'a name longer than the sixty-three bytes a name holds, cut by the server', ' ', 1",
     "7, false, 9, 10, 11, 3.4028235e+38, 1e308, 1.5, 2.5, 'a', 'b', 'c', '9999-12-31', "
     "'2038-01-19 03:14:08', '2038-01-19 03:14:08+00', '01:02:03', 'My Table', 'p', 2147483647",
@@ -195,6 +195,15 @@ TEST(PostgresRowsDb, DatesTheDriverMisreadsKeepTheirTrueValues)
         // The first and last days a date value holds.
         {"date '0001-01-01'", "UTC", "UTC", QDate(1, 1, 1)},
         {"timestamp '9999-12-31 23:59:59.999'", "UTC", "UTC", wallClock(9999, 12, 31, 23, 59, 59, 999)},
+        // Finer fractions keep the value's own second, minute and day: the
+        // nearest millisecond within the second, never the next day.
+        {"timestamp '9999-12-31 23:59:59.999999'", "UTC", "UTC", wallClock(9999, 12, 31, 23, 59, 59, 999)},
+        {"timestamp '2024-06-30 23:59:59.9999'", "UTC", "UTC", wallClock(2024, 6, 30, 23, 59, 59, 999)},
+        {"timestamp '2024-06-30 10:59:59.9995'", "UTC", "UTC", wallClock(2024, 6, 30, 10, 59, 59, 999)},
+        {"timestamp '2024-06-30 10:20:30.0005'", "UTC", "UTC", wallClock(2024, 6, 30, 10, 20, 30, 1)},
+        {"timestamptz '1999-12-31 23:59:59.9999+00'", "UTC", "UTC", wallClock(1999, 12, 31, 23, 59, 59, 999)},
+        {"timestamptz '2021-06-01 21:59:59.99995+00'", "Asia/Kolkata", "Europe/Berlin",
+         wallClock(2021, 6, 1, 23, 59, 59, 999)},
         // Offsets of seconds: a date from before the zones were set, in the
         // session's local mean time (+05:53:28, -04:56:02).
         {"timestamptz '1850-01-01 00:00:00+00'", "Asia/Kolkata", "UTC", wallClock(1850, 1, 1, 0, 0)},
@@ -225,7 +234,8 @@ TEST(PostgresRowsDb, DatesTheDriverMisreadsKeepTheirTrueValues)
 
 // Dates no date value holds, which the driver reads as years of our era or
 // not at all: the infinities, years before our era and years of more than
-// four digits read as empty, and each read names the column once.
+// four digits read as empty, and each read names the column once. The last
+// microsecond of the year 9999 is no such date: it reads, and is not named.
 TEST(PostgresRowsDb, DatesBeyondTheDateValuesReadAsEmptyWithOneWarningPerColumn)
 {
     TABULIX_OPEN_DB(db, DbKind::PostgreSQL);
@@ -234,6 +244,9 @@ TEST(PostgresRowsDb, DatesBeyondTheDateValuesReadAsEmptyWithOneWarningPerColumn)
     const TValueWarningHandler previous =
         SetValueWarningHandler([&warnings](const QString &message) { warnings << message; });
     const auto restore = qScopeGuard([&] { SetValueWarningHandler(previous); });
+    // The last second of the year 9999 is a date value in UTC.
+    c.ExecSQL(QStringLiteral("set time zone 'UTC'"));
+    LocalZone utc("UTC");
     TSQLQuery q;
     q.SetConnection(&c);
     q.SetSQL(QStringLiteral(
@@ -241,7 +254,8 @@ TEST(PostgresRowsDb, DatesBeyondTheDateValuesReadAsEmptyWithOneWarningPerColumn)
         "(1, timestamp 'infinity', timestamptz '2020-01-02 00:00+00', date '2020-01-02'), "
         "(2, timestamp '2021-05-06 07:08', timestamptz '-infinity', date '0044-03-15 BC'), "
         "(3, timestamp '12345-06-07 08:09:10.123456', timestamptz '0100-02-01 00:00:00+00 BC', date '5874897-12-31'), "
-        "(4, timestamp '0044-03-15 10:11:12.5 BC', timestamptz 'infinity', date '-infinity')) "
+        "(4, timestamp '0044-03-15 10:11:12.5 BC', timestamptz 'infinity', date '-infinity'), "
+        "(5, timestamp '9999-12-31 23:59:59.999999', timestamptz '9999-12-31 23:59:59.9999+00', date '9999-12-31')) "
         "as t(id, ends_at, since, due) order by id"));
     q.Open();
     QStringList rows;
@@ -251,7 +265,7 @@ TEST(PostgresRowsDb, DatesBeyondTheDateValuesReadAsEmptyWithOneWarningPerColumn)
             values << (q.Fields(i)->IsNull() ? QStringLiteral("null") : QStringLiteral("set"));
         rows << values.join(u' ');
     }
-    EXPECT_EQ(rows, (QStringList{"null set set", "set null null", "null null null", "null null null"}));
+    EXPECT_EQ(rows, (QStringList{"null set set", "set null null", "null null null", "null null null", "set set set"}));
     EXPECT_EQ(q.FieldByName(QStringLiteral("ends_at"))->DataType(), ftDateTime);
     const auto warning = [](const char *column, const char *value) {
         return QStringLiteral("Column \"%1\" holds dates beyond the years 1 to 9999 ('%2'); they read as empty.")

@@ -1,8 +1,10 @@
 #include "platform/rtl/AtomicFile.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StagedFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -103,4 +105,51 @@ TEST(AtomicFile, KeepsThePermissionsOfTheFileItReplaces)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     EXPECT_THROW(writeFileAtomically(dir.filePath(QStringLiteral("sub")), QByteArray("x")), EFOpenError);
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("sub"))).isDir());
+}
+
+// Files staged below folders still to be made, at any depth, appear only
+// with Commit; Discard leaves the folder as it was; a file in a folder that
+// exists goes through a work file beside it.
+TEST(StagedFiles, NestedFoldersAppearOnlyOnCommit)
+{
+    const auto listing = [](const QString &folder) {
+        QStringList names;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << QDir(folder).relativeFilePath(it.next());
+        names.sort();
+        return names;
+    };
+    const QStringList written = {"a", "a/b", "a/b/c", "a/b/c/deep.txt", "a/top.txt", "old.txt"};
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "discard");
+        QTemporaryDir dir;
+        const QString old = dir.filePath(QStringLiteral("old.txt"));
+        {
+            QFile f(old);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        {
+            TStagedFiles staged;
+            staged.StageFolder(dir.filePath(QStringLiteral("a/b/c")));
+            staged.StageFolder(dir.filePath(QStringLiteral("a/b/../b/c")));
+            writeFileAtomically(staged.Stage(dir.filePath(QStringLiteral("a/b/c/deep.txt"))), "deep");
+            writeFileAtomically(staged.Stage(dir.filePath(QStringLiteral("a/top.txt"))), "top");
+            writeFileAtomically(staged.Stage(old), "new");
+            // Before Commit only work names stand in the folder.
+            for (const QString &name :
+                 QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                EXPECT_TRUE(name == QLatin1String("old.txt") || name.startsWith(u'.')) << name.toStdString();
+            if (commit)
+                staged.Commit();
+        }
+        EXPECT_EQ(listing(dir.path()).join(' ').toStdString(),
+                  (commit ? written : QStringList{"old.txt"}).join(' ').toStdString());
+        EXPECT_EQ(contents(old), commit ? QByteArray("new") : QByteArray("old"));
+        if (commit) {
+            EXPECT_EQ(contents(dir.filePath(QStringLiteral("a/b/c/deep.txt"))), QByteArray("deep"));
+            EXPECT_EQ(contents(dir.filePath(QStringLiteral("a/top.txt"))), QByteArray("top"));
+        }
+    }
 }

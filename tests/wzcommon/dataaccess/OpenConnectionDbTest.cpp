@@ -9,6 +9,9 @@
 #include "wzcommon/dataaccess/wzDBConnection.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -170,6 +173,109 @@ TEST_P(OpenConnectionDb, UnreachableServerGivesTheServersMessage)
     EXPECT_FALSE(call.run(*attrs, nullptr));
     EXPECT_FALSE(call.error.isEmpty());
     EXPECT_EQ(call.dbObj, nullptr);
+}
+
+// A connection's character set names the set the database's texts are held
+// in: stored in that set by the server's own client, they read right (the
+// server converts them for the program, which speaks UTF-8); a set the
+// server does not know ends the connection, naming it; and a text that is
+// no name of a set reaches neither the driver nor the server.
+TEST_P(OpenConnectionDb, TheCharacterSetNamesTheSetOfTheDatabasesTexts)
+{
+    TABULIX_REQUIRE_SERVICE(s, GetParam().service);
+    const TDBDrv drv = GetParam().drv;
+    const QString text = QStringLiteral("Grüße aus Köln, 1½ Maß");
+    const QString set = drv == ddMYSQL ? QStringLiteral("latin1") : QStringLiteral("WIN1252");
+    QString table = QStringLiteral("cs_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    ServiceSettings target = s;
+    QTemporaryDir dir;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (drv == ddFB) {
+        // A WIN1252 database of its own, made and filled by isql-fb speaking
+        // WIN1252.
+        table = table.toUpper();
+        target.database = dir.filePath(QStringLiteral("win1252.fdb"));
+        env.insert(QStringLiteral("ISC_USER"), s.user);
+        env.insert(QStringLiteral("ISC_PASSWORD"), s.password);
+        const QString location = QStringLiteral("%1/%2:%3").arg(s.host).arg(s.port).arg(target.database);
+        // Made first: the client speaks WIN1252 only to a database that
+        // exists.
+        runClient(QStringLiteral("isql-fb"), {QStringLiteral("-q")},
+                  QStringLiteral("create database '%1' default character set WIN1252;\n").arg(location).toUtf8(),
+                  nullptr, env);
+        // From a file: isql-fb drops the bytes above 127 of what it reads
+        // from its standard input.
+        const QString script = dir.filePath(QStringLiteral("fill.sql"));
+        {
+            QFile f(script);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("create table %1 (id integer, name varchar(40));\ncommit;\n"
+                                   "insert into %1 values (1, '%2');\ncommit;\n")
+                        .arg(table, text)
+                        .toLatin1());
+        }
+        runClient(QStringLiteral("isql-fb"),
+                  {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1252"), QStringLiteral("-i"), script,
+                   location},
+                  {}, nullptr, env);
+    } else if (drv == ddPGSQL) {
+        env.insert(QStringLiteral("PGPASSWORD"), s.password);
+        runClient(QStringLiteral("psql"),
+                  {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                   QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port), QStringLiteral("-U"),
+                   s.user, QStringLiteral("-d"), s.database, QStringLiteral("-c"),
+                   QStringLiteral("create table %1 (id integer, name varchar(40)); insert into %1 values (1, '%2')")
+                       .arg(table, text)},
+                  {}, nullptr, env);
+    } else {
+        env.insert(QStringLiteral("MYSQL_PWD"), s.password);
+        runClient(QStringLiteral("mariadb"),
+                  {QStringLiteral("--protocol=TCP"), QStringLiteral("--default-character-set=utf8mb4"),
+                   QStringLiteral("-h"), s.host, QStringLiteral("-P"), QString::number(s.port), QStringLiteral("-u"),
+                   s.user, s.database, QStringLiteral("-e"),
+                   QStringLiteral("create table %1 (id integer, name varchar(40) character set latin1); "
+                                  "insert into %1 values (1, '%2')")
+                       .arg(table, text)},
+                  {}, nullptr, env);
+    }
+    {
+        auto attrs = describe(GetParam(), target, true);
+        attrs->SetParamValue(cprCharSet, set);
+        OpenCall call;
+        ASSERT_TRUE(call.run(*attrs, nullptr)) << call.error.toStdString();
+        std::unique_ptr<QObject> owned(call.dbObj);
+        auto *conn = qobject_cast<TSQLConnection *>(call.dbObj);
+        ASSERT_NE(conn, nullptr);
+        TDataSet *q = nullptr;
+        ASSERT_TRUE(OpenDatasetOnConnection(q, conn, GetParam().engine, drv, rdstUnknown,
+                                            QStringLiteral("select name from ") + table, true));
+        std::unique_ptr<TDataSet> qg(q);
+        EXPECT_EQ(q->Fields(0)->AsString().toStdString(), text.toStdString());
+        q->Close();
+        if (drv != ddFB)
+            conn->ExecSQL(QStringLiteral("drop table ") + table);
+    }
+
+    const struct {
+        const char *set;
+        const char *error;
+    } refused[] = {
+        {"WIN9999", "Character set \"WIN9999\" is not known to the server."},
+        {"UTF8;ISC_DPB_SQL_ROLE_NAME=RDB$ADMIN",
+         "Invalid parameter. CharacterSet: \"UTF8;ISC_DPB_SQL_ROLE_NAME=RDB$ADMIN\" is not the name of a "
+         "character set."},
+        {"UTF8' options='-c search_path=x",
+         "Invalid parameter. CharacterSet: \"UTF8' options='-c search_path=x\" is not the name of a character set."},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.set);
+        auto attrs = describe(GetParam(), target, true);
+        attrs->SetParamValue(cprCharSet, QString::fromLatin1(r.set));
+        OpenCall call;
+        EXPECT_FALSE(call.run(*attrs, nullptr));
+        EXPECT_TRUE(call.error.contains(QLatin1String(r.error))) << call.error.toStdString();
+        EXPECT_EQ(call.dbObj, nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, OpenConnectionDb, testing::ValuesIn(kServers),

@@ -264,7 +264,9 @@ TEST(ExportPaths, TemplatePicturesStayInTheExportFolder)
             }
             EXPECT_EQ(readFile(l.victim), kVictimBytes);
             EXPECT_TRUE(QFileInfo(l.in(QStringLiteral("img/link.png"))).isSymLink());
-            EXPECT_TRUE(QFileInfo::exists(l.in(QStringLiteral("img/first.png"))));
+            // Record 1's picture follows the page: there when the run ends,
+            // gone with it when the run is cancelled or the file skipped.
+            EXPECT_EQ(QFileInfo::exists(l.in(QStringLiteral("img/first.png"))), policy == ehtIgnore);
             const QByteArray log = readFile(l.badLog);
             EXPECT_TRUE(log.startsWith("\xEF\xBB\xBF" "2;ExpErr-00007: The file name '")) << log.constData();
             EXPECT_TRUE(log.endsWith(QStringLiteral("' leads outside the export folder '%1'.\r\n").arg(l.folder).toUtf8()))

@@ -6,6 +6,7 @@
 #include "wzcommon/dataexport/wzExportHTML.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 
@@ -246,6 +247,115 @@ TEST(HtmlExportInterop, PicturesBesideTheDocument)
         one.ExportToFile(target);
         const QString picture = dir.filePath(QStringLiteral("fmt_%1_files/grwexp000001.%1").arg(QLatin1String(f.extension)));
         EXPECT_EQ(TPicture::loadFromFile(picture).kind(), f.kind) << f.extension;
+    }
+}
+
+// The pictures of a page follow it: a run cancelled at record 3 leaves the
+// output folder exactly as it was, whether the picture folders are still to
+// be made or hold the pictures of an earlier run, and a run that ends
+// writes every picture. The data export's own folder, a template's folder
+// of two levels and the template's own pictures all go this way.
+TEST(HtmlExportInterop, PicturesFollowTheDocument)
+{
+    // Every name below the folder, hidden ones too, with its bytes.
+    const auto snapshot = [](const QString &folder) {
+        QStringList entries;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = QDir(folder).relativeFilePath(path);
+            entries << (it.fileInfo().isDir() ? QString(name + "/")
+                                              : QString(name + "=" + QString::fromLatin1(readFile(path).toHex())));
+        }
+        entries.sort();
+        return entries;
+    };
+    // Five records, the picture of each as wide as the width given plus
+    // its number.
+    const auto pictures = [](int width) {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 5; ++i)
+            rows.append({i, TPicture(redImage(width + i, 10)).toData(gkPNG)});
+        return memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("pic"), ftBlob}}, rows);
+    };
+    struct Case {
+        const char *name;
+        const char *templateText; // none: the data export's own page
+        const char *picture;      // the n-th record's picture below the output folder
+        const char *templatePicture;
+    };
+    const Case cases[] = {
+        {"data export", nullptr, "page_files/grwexp%1.png", nullptr},
+        {"template",
+         "<html><body><img src=\"images/sub/logo.png\">"
+         "<!-- vez_loop_start(1, 'each_row_in_dataset', 0, 0) -->"
+         "<!-- vez_make_img_tag(1, 'pic', 'png', 'img/deep', 'pic', '', '', -1, -1) -->"
+         "<!-- vez_loop_end --></body></html>",
+         "img/deep/pic%1.png", "images/sub/logo.png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString output = dir.filePath(QStringLiteral("output"));
+        const QString templates = dir.filePath(QStringLiteral("templates"));
+        QDir().mkpath(output);
+        QDir().mkpath(templates + QStringLiteral("/images/sub"));
+        const QByteArray logo = TPicture(redImage(3, 3)).toData(gkPNG);
+        {
+            QFile f(templates + QStringLiteral("/images/sub/logo.png"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(logo);
+            QFile t(templates + QStringLiteral("/page.html"));
+            ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+            t.write(c.templateText ? c.templateText : "");
+        }
+        const auto run = [&](TDataSet &ds, bool cancelAtThird) {
+            TWZExport2HTML e;
+            e.SetIncludeImages(true);
+            e.SetExportMode(emReplaceInsert);
+            if (c.templateText)
+                e.SetTemplate(templates + QStringLiteral("/page.html"));
+            if (cancelAtThird)
+                e.OnAfterWriteRow = [](TWZExport *sender) {
+                    if (sender->RowsExported() == 2)
+                        throw EExportCancelled(QStringLiteral("Cancelled at record 3."));
+                };
+            ds.First();
+            e.SetSrcDataset(&ds);
+            e.CheckMappings();
+            QString name = output + QStringLiteral("/page.html");
+            try {
+                e.ExportToFile(name);
+            } catch (const EExportCancelled &x) {
+                EXPECT_TRUE(cancelAtThird) << x.message().toStdString();
+            }
+            return e.ExportResult();
+        };
+
+        // Folders still to be made, then folders holding an earlier run's
+        // pictures.
+        for (const int width : {20, 40}) {
+            SCOPED_TRACE(width);
+            auto ds = pictures(width);
+            const QStringList before = snapshot(output);
+            run(*ds, true);
+            EXPECT_EQ(snapshot(output).join('\n').toStdString(), before.join('\n').toStdString());
+
+            const TExportResult done = run(*ds, false);
+            ASSERT_FALSE(done.Fail || done.Cancel) << done.ErrorMessage.toStdString();
+            const QString page = QString::fromLatin1(readFile(output + QStringLiteral("/page.html")));
+            for (int i = 1; i <= 5; ++i) {
+                const QString picture = QString::fromLatin1(c.picture).arg(i, 6, 10, QLatin1Char('0'));
+                EXPECT_EQ(TPicture::loadFromFile(output + u'/' + picture).width(), width + i) << picture.toStdString();
+                EXPECT_TRUE(page.contains(picture)) << picture.toStdString();
+            }
+            if (c.templatePicture)
+                EXPECT_EQ(readFile(output + u'/' + QLatin1String(c.templatePicture)), logo);
+            // Nothing of the run's work files and folders is left behind.
+            for (const QString &entry : snapshot(output))
+                EXPECT_FALSE(entry.startsWith('.') || entry.contains("/.")) << entry.left(60).toStdString();
+        }
     }
 }
 

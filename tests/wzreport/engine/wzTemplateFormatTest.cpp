@@ -1,5 +1,6 @@
 #include "ReportTestSupport.h"
 
+#include "platform/classes/ClassRegistry.h"
 #include "platform/classes/StreamForm.h"
 #include "platform/os/Environment.h"
 #include "platform/rtl/Encoding.h"
@@ -14,7 +15,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace tabulix;
@@ -258,6 +262,48 @@ TEST_F(TemplateFormatTest, SettingsOnlyLoadingLeavesTheObjects)
     test::loadBytes(binaryOther, binary);
     EXPECT_EQ(binaryOther.ReportOptions()->Description(), "Monthly");
     EXPECT_EQ(binaryOther.Bands[2]->ComponentCount(), 1);
+}
+
+// A binary template with a band record among the page's objects, or among a
+// band's: the stray band is named and left out, everything else loads, and
+// no band made while reading outlives the report it was read into.
+TEST_F(TemplateFormatTest, ABandAmongTheObjectsIsLeftOutAndFreed)
+{
+    auto *onPage = new TWZBand(&report);
+    onPage->SetName("StrayPageBand");
+    auto *inBand = new TWZBand(report.Bands[4]);
+    inBand->SetName("StrayInnerBand");
+    report.ReportOptions()->SetFormat(rfBinary);
+    const QByteArray binary = test::savedBytes(report);
+    const QStringList pageObjects = objectNames(&report).filter(QRegularExpression("^(?!Stray)"));
+    const QStringList bandObjects = objectNames(report.Bands[4]).filter(QRegularExpression("^(?!Stray)"));
+
+    // Every band the reader makes by its class name is followed; the class
+    // keeps its place in the registry.
+    QList<QPointer<TComponent>> made;
+    auto *registered = const_cast<TRegisteredClass *>(GetClass(QStringLiteral("TWZBand")));
+    ASSERT_NE(registered, nullptr);
+    const auto restore = qScopeGuard(
+        [registered, create = registered->createComponent] { registered->createComponent = create; });
+    registered->createComponent = [&made](TComponent *owner) -> TComponent * {
+        auto *band = new TWZBand(owner);
+        made << band;
+        return band;
+    };
+    for (int load = 0; load < 2; ++load) {
+        TWZReport copy;
+        test::loadBytes(copy, binary);
+        EXPECT_EQ(copy.LastLoadingErrros().join('\n').toStdString(),
+                  "Band StrayPageBand stands among the objects of the page and was left out\n"
+                  "Band StrayInnerBand stands among the objects of DataBand and was left out");
+        EXPECT_EQ(objectNames(&copy).join(' ').toStdString(), pageObjects.join(' ').toStdString());
+        EXPECT_EQ(objectNames(copy.Bands[4]).join(' ').toStdString(), bandObjects.join(' ').toStdString());
+    }
+    EXPECT_EQ(made.size(), 4);
+    for (const QPointer<TComponent> &band : std::as_const(made)) {
+        EXPECT_TRUE(band.isNull()) << band->Name().toStdString() << " outlived its report";
+        delete band.data();
+    }
 }
 
 TEST_F(TemplateFormatTest, NewerAndUnknownVersionsAbortWhenTheHostSaysSo)
