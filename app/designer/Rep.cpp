@@ -705,8 +705,12 @@ void TRepFrm::showEvent(QShowEvent *event)
     if (FReport)
         FReport->LoadBuilder();
     const int opened = FSettings.DesignerOpenCount++;
-    if (opened == 0)
+    if (opened == 0) {
+        // The first opening shows its topic without being asked: a desktop
+        // that cannot show it has nothing to tell the user about.
+        const TUnaskedHelp unasked;
         ShowHelp(QStringLiteral("working-with-report-template"));
+    }
 }
 
 void TRepFrm::customEvent(QEvent *event)
