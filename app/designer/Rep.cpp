@@ -154,25 +154,16 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     ReportDesignerBox->AfterAddingObject = [this](QObject *) {
         const TDesignKind added = ReportDesignerBox->AddType();
         UnselectBtn->setChecked(true);
-        UpdateTree();
         UpdateStatusPosition();
         SurfaceEvents->AfterAddingObject(added);
     };
     ReportDesignerBox->OnDefaultAction = [this](QObject *, TWZPrintable *Obj, const QString &) {
         SurfaceEvents->DefaultAction(Obj);
     };
-    ReportDesignerBox->OnNeedUpdateTree = [this](QObject *) { UpdateTree(); };
-    ReportDesignerBox->OnDeleteSelection = [this](QObject *) {
-        // The node after the deleted one is selected again by its name.
-        QTreeWidget *tree = TreeFrm->Tree();
-        QString next;
-        if (QTreeWidgetItem *current = tree->currentItem()) {
-            QTreeWidgetItem *after = tree->itemBelow(current);
-            if (after && after->parent() == current->parent())
-                next = after->text(0);
-        }
-        UpdateTree();
-        if (QTreeWidgetItem *node = next.isEmpty() ? nullptr : TreeFrm->FindNodeByName(next))
+    // The tree already follows the deletion's step: the node after the
+    // deleted one is selected.
+    ReportDesignerBox->OnDeleteSelection = [this](QObject *, TWZPrintable *Next) {
+        if (QTreeWidgetItem *node = Next ? TreeFrm->GetNodeFromObject(Next) : nullptr)
             TreeClicked(node);
     };
     ReportDesignerBox->SetAcceptFiles(true);
@@ -419,10 +410,9 @@ void TRepFrm::FollowStep(const TwzReportStep &Step)
     ReportDesignerBox->UpdateSelectRect();
     ReportDesignerBox->RedrawArea(darAll);
     update();
-    // The tree shows names and, after an undo or redo or a restacking, the
-    // objects there are in their order; a done creation or deletion selects
-    // its own node.
-    if (!renamed.isEmpty() || (structure && (restacked || Step.Kind != TwzStepKind::Done))) {
+    // The tree shows names and the objects there are in their order,
+    // whichever road made, deleted or restacked them.
+    if (!renamed.isEmpty() || structure) {
         // Restacked objects are made anew: the tree, not yet rebuilt, still
         // names the ones that were selected.
         QStringList selectedNames;
@@ -705,8 +695,12 @@ void TRepFrm::showEvent(QShowEvent *event)
     if (FReport)
         FReport->LoadBuilder();
     const int opened = FSettings.DesignerOpenCount++;
-    if (opened == 0)
+    if (opened == 0) {
+        // The first opening shows its topic without being asked: a desktop
+        // that cannot show it has nothing to tell the user about.
+        const TUnaskedHelp unasked;
         ShowHelp(QStringLiteral("working-with-report-template"));
+    }
 }
 
 void TRepFrm::customEvent(QEvent *event)

@@ -2,12 +2,16 @@
 
 // Helpers the designer surface's parts share.
 
+#include "platform/rtl/Exceptions.h"
+#include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzPrintable.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzUndoRedo.h"
 
+#include <QImage>
 #include <QPointer>
 
+#include <optional>
 #include <utility>
 
 namespace tabulix::designer {
@@ -69,6 +73,61 @@ private:
     QPointer<TWZPrintable> m_object;
     int m_from;
     int m_to;
+};
+
+// Gives an image the picture of the picture editor as a command of an undo
+// step: the embedded picture and its Source text are swapped with those
+// kept, so executing, undoing and redoing are one swap. An image made
+// again by an undone deletion is found by its name.
+class TPictureCommand : public IwzUndoRedoCommand {
+public:
+    TPictureCommand(TWZReport &report, TWZImage &image, const QImage &picture)
+        : m_report(&report), m_image(&image), m_name(image.Name()), m_picture(picture)
+    {
+    }
+    int Execute() override
+    {
+        swap();
+        return 1;
+    }
+    void Redo() override { swap(); }
+    void Undo() override { swap(); }
+    QString GetData() override
+    {
+        return QStringLiteral("Type=ChangeStringProperty;ComponentName=%1;PropertyName=Source").arg(m_name);
+    }
+    TwzUndoRedoChanges Changes() const override
+    {
+        return {TwzUndoRedoChange{urcChangeStringProperty, m_image.data(), QStringLiteral("Source")}};
+    }
+
+private:
+    void swap()
+    {
+        if (!m_image && m_report)
+            m_image = qobject_cast<TWZImage *>(m_report->FindReportObject(m_name));
+        if (!m_image)
+            throw EInvalidOperation(
+                QStringLiteral("The picture of %1 cannot be changed: it is no longer there").arg(m_name));
+        const QImage picture = m_image->Bitmap() ? m_image->Bitmap()->Image() : QImage();
+        const QString source = m_image->Source();
+        {
+            TReportUpdateLock lock(m_report);
+            m_image->AssignPicture(m_picture.isNull() ? nullptr : &m_picture);
+            // The first time the picture names its size; after that the
+            // text it had comes back with it.
+            if (m_source)
+                m_image->SetSource(*m_source);
+        }
+        m_picture = picture;
+        m_source = source;
+        m_name = m_image->Name();
+    }
+    QPointer<TWZReport> m_report;
+    QPointer<TWZImage> m_image;
+    QString m_name;
+    QImage m_picture;
+    std::optional<QString> m_source;
 };
 
 // Runs the setters as one undo step: they collect their commands, which

@@ -218,8 +218,9 @@ public:
 
     std::function<void(QObject *Sender)> BeforeAddingObject;
     std::function<void(QObject *Sender)> AfterAddingObject;
-    std::function<void(QObject *Sender)> OnDeleteSelection;
-    std::function<void(QObject *Sender)> OnNeedUpdateTree;
+    // After one object was deleted: the object after it in its band or on
+    // the page, none when it was the last.
+    std::function<void(QObject *Sender, TWZPrintable *Next)> OnDeleteSelection;
 
     // Paints the page into an image the size of the client area; the
     // viewport shows it. Public for the benchmarks.

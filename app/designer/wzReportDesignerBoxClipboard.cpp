@@ -106,10 +106,8 @@ void TwzReportDesignerBox::PlaceNewObject(TComponent *Parent, int ParentBandInde
             SwitchColumnsOff();
         commands = transaction.Execute();
     }
+    // The step marked the report and the window follows it.
     FireChange(commands);
-    FReport->SetModified(true);
-    if (OnNeedUpdateTree)
-        OnNeedUpdateTree(this);
     SelectReport();
     // The new object is now the topmost at the point: this press selects it
     // and starts moving it.
@@ -163,6 +161,18 @@ void TwzReportDesignerBox::CopyCutDelete(SelectionAction Mode)
     if (objects.isEmpty())
         return;
 
+    // One object deleted hands the selection on to the one after it in
+    // its band or on the page.
+    QPointer<TWZPrintable> next;
+    if (removes && selectedCount == 1) {
+        TWZPrintable *deleted = objects.first();
+        for (int i = deleted->ComponentIndex() + 1; i < owner->ComponentCount() && !next; ++i) {
+            auto *object = qobject_cast<TWZPrintable *>(owner->Components(i));
+            if (object && !qobject_cast<TWZBand *>(object))
+                next = object;
+        }
+    }
+
     QString text;
     int commands = 0;
     {
@@ -178,28 +188,25 @@ void TwzReportDesignerBox::CopyCutDelete(SelectionAction Mode)
         if (removes && band && isColumnBandIndex(band->Index()))
             SwitchColumnsOff();
         commands = transaction.Execute();
+        // The deleted objects leave the selection before the step that
+        // marks the report ends and the window follows it.
+        if (removes) {
+            RedrawArea(darSelection);
+            FSelectedObjects.clear();
+            FSelecting = false;
+            FSelectType = {};
+            UpdateSelectRect();
+        }
     }
     FireChange(commands);
-    if (removes) {
-        RedrawArea(darSelection);
-        FSelectedObjects.clear();
-    }
     if (Mode != SelectionAction::Delete)
         setClipboardText(text);
     FDeletedOwner = owner;
     if (removes) {
-        FReport->SetModified(true);
-        FSelecting = false;
         if (selectedCount == 1) {
-            FSelectType = {};
-            UpdateSelectRect();
             if (OnDeleteSelection)
-                OnDeleteSelection(this);
+                OnDeleteSelection(this, next);
         } else {
-            FSelectType = {};
-            UpdateSelectRect();
-            if (OnNeedUpdateTree)
-                OnNeedUpdateTree(this);
             SelectReport();
         }
         RedrawArea(darAll);
@@ -233,8 +240,11 @@ void TwzReportDesignerBox::Paste()
     const QString text = clipboardText();
     int commands = 0;
     {
+        // One step, which ends after the loading context below: it marks
+        // the report and the window follows it.
+        TransactionScope transaction(*FReport);
         // New objects are created for this report and band while the text
-        // is read; the report is marked modified once the context is back.
+        // is read.
         const TReportLoadingScope loading(FReport, target == FReport.data() ? -1 : bandIndex);
         RedrawArea(darSelection);
         FSelectedObjects.clear();
@@ -258,7 +268,6 @@ void TwzReportDesignerBox::Paste()
                 || registered.meta->inherits(&TWZBand::staticMetaObject))
                 throw EReadError(QStringLiteral("%1 is no report object and cannot be pasted").arg(block.ClassName));
         }
-        TransactionScope transaction(*FReport);
         const bool toOldParent = target == FDeletedOwner.data();
         for (const TDfmObject &block : blocks) {
             transaction.Add(std::make_shared<TCreateDeleteObjectCommand>(FReport, nullptr, block.Text, target,
@@ -268,10 +277,6 @@ void TwzReportDesignerBox::Paste()
         commands = transaction.Execute();
     }
     FireChange(commands);
-    if (commands > 0)
-        FReport->SetModified(true);
-    if (OnNeedUpdateTree)
-        OnNeedUpdateTree(this);
     const int count = target->ComponentCount();
     QList<TWZPrintable *> created;
     for (int i = qMax(0, count - commands); i < count; ++i) {

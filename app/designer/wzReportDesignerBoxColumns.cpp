@@ -339,8 +339,6 @@ void TwzReportDesignerBox::EndColumnMove()
     FSelectedObjects.clear();
     FSelecting = false;
     UpdateSelectRect();
-    if (OnNeedUpdateTree)
-        OnNeedUpdateTree(this);
     if (lastSource)
         SelectReportObject(lastSource, false);
     RedrawArea(darAll);

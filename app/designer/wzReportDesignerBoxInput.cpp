@@ -903,35 +903,43 @@ void TwzReportDesignerBox::KeyMoveResize(int key, Qt::KeyboardModifiers mods)
     bool changed = false, columnObject = false, bandChanged = false;
     const QList<TWZPrintable *> items = SelectedObjects();
     RedrawArea(darSelection);
-    for (TWZPrintable *obj : items) {
-        const bool isBand = qobject_cast<TWZBand *>(obj) != nullptr;
-        if (ctrl) {
-            // Bands stay; a label aligned to its container keeps its left.
-            if (isBand || (horizontal && qobject_cast<TWZLabel *>(obj) && obj->AlignToParent()))
-                continue;
-            const int d = sign * (shift ? FGridSize : 1);
-            if (horizontal)
-                obj->SetLeftPix(obj->LeftPix() + d);
-            else
-                obj->SetTopPix(obj->TopPix() + d);
-        } else {
-            if (horizontal && isBand)
-                continue;
-            if (horizontal)
-                obj->SetWidthPix(obj->WidthPix() + sign);
-            else
-                obj->SetHeightPix(obj->HeightPix() + sign);
+    // One key press is one undo step, however many objects it moves or
+    // sizes, and columns an object leaves go off in the same step.
+    int commands = 0;
+    {
+        TransactionScope transaction(*FReport);
+        for (TWZPrintable *obj : items) {
+            const bool isBand = qobject_cast<TWZBand *>(obj) != nullptr;
+            if (ctrl) {
+                // Bands stay; a label aligned to its container keeps its left.
+                if (isBand || (horizontal && qobject_cast<TWZLabel *>(obj) && obj->AlignToParent()))
+                    continue;
+                const int d = sign * (shift ? FGridSize : 1);
+                if (horizontal)
+                    obj->SetLeftPix(obj->LeftPix() + d);
+                else
+                    obj->SetTopPix(obj->TopPix() + d);
+            } else {
+                if (horizontal && isBand)
+                    continue;
+                if (horizontal)
+                    obj->SetWidthPix(obj->WidthPix() + sign);
+                else
+                    obj->SetHeightPix(obj->HeightPix() + sign);
+            }
+            changed = true;
+            bandChanged = bandChanged || isBand;
+            columnObject = columnObject || IsColumnBandObject(obj);
         }
-        changed = true;
-        bandChanged = bandChanged || isBand;
-        columnObject = columnObject || IsColumnBandObject(obj);
+        if (columnObject)
+            SwitchColumnsOff();
+        commands = transaction.Execute();
     }
+    FireChange(commands);
     if (!changed)
         return;
     RedrawArea(darSizingAndLocatingComparingMarkers);
     ClearSizingLines();
-    if (columnObject)
-        SwitchColumnsOff();
     if (OnMoveResizeActionEnd)
         OnMoveResizeActionEnd(this, true);
     RedrawArea(bandChanged ? darAll : darSelection);

@@ -12,7 +12,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
@@ -26,12 +28,32 @@ namespace tabulix {
 
 namespace {
 
+// Whether a line is a shell's report of a program that a signal ended:
+// "Trace/breakpoint trap", "Segmentation fault (core dumped)", or with the
+// shell, the script line and the process before it ("/usr/bin/xdg-open:
+// line 882: 4242 Trace/breakpoint trap (core dumped) firefox ...").
+bool namesASignal(const QString &line)
+{
+    static const QStringList descriptions = [] {
+        QStringList texts;
+        for (int signal = 1; signal < NSIG; ++signal)
+            if (const char *text = ::strsignal(signal); text && *text)
+                texts << QString::fromLocal8Bit(text);
+        return texts;
+    }();
+    static const QRegularExpression before(QStringLiteral("^(\\S+: )?(line [0-9]+: )?([0-9]+ +)?"));
+    const QString rest = line.mid(before.match(line).capturedLength());
+    return std::any_of(descriptions.cbegin(), descriptions.cend(), [&rest](const QString &text) {
+        return rest.startsWith(text) && (rest.size() == text.size() || rest.at(text.size()).isSpace());
+    });
+}
+
 // The opener's verdict: the last line of its error output without the
 // program's name before it ("xdg-open: no method available for opening
 // '/x.pdf'" gives "no method available for opening '/x.pdf'"). A last line
 // that is the log of a program it ran ("[1208:1208:1217/044836.064778:ERROR:
-// ...") or a shell's trace ("/usr/bin/xdg-open: 882: w3m: not found") says
-// nothing to the user and is left out.
+// ..."), a shell's trace ("/usr/bin/xdg-open: 882: w3m: not found") or the
+// signal that ended a program says nothing to the user and is left out.
 QString lastWords(const QByteArray &output)
 {
     static const QRegularExpression logLine(QStringLiteral("^\\[[0-9:/.]+:[A-Z]+:"));
@@ -41,7 +63,7 @@ QString lastWords(const QByteArray &output)
         QString words = line->trimmed();
         if (words.isEmpty())
             continue;
-        if (logLine.match(words).hasMatch() || shellTrace.match(words).hasMatch())
+        if (logLine.match(words).hasMatch() || shellTrace.match(words).hasMatch() || namesASignal(words))
             return QString();
         const QString prefix = QStringLiteral("xdg-open: ");
         if (words.startsWith(prefix))
@@ -82,6 +104,7 @@ public:
     TOpenerWatch(pid_t pid, int errors, TOpenFailure failed)
         : QObject(QCoreApplication::instance()), m_pid(pid), m_errors(errors), m_failed(std::move(failed))
     {
+        setObjectName(QString::fromLatin1(kOpenerWatchName));
         m_notifier = new QSocketNotifier(m_errors, QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, [this] { readErrors(); });
         m_poll = new QTimer(this);
@@ -184,6 +207,10 @@ void TellWhenNoMessageIsOpen(const std::function<void()> &Tell)
 void InstallDesktopHelpOpener()
 {
     SetHelpOpener([](const QUrl &address) {
+        // A page the user did not ask for that cannot be shown is no news
+        // to them: nothing is told.
+        if (HelpUnasked())
+            return OpenAddressWithDesktop(address, {});
         return OpenAddressWithDesktop(address, [](const QString &reason) {
             TellWhenNoMessageIsOpen([reason] {
                 PromptMessage(QStringLiteral("Help could not be shown. %1").arg(reason), QString(), MB_OK,

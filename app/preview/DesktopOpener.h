@@ -12,6 +12,10 @@
 
 namespace tabulix {
 
+// The object name of the watch over a running opener, a child of the
+// application while the opener runs.
+inline constexpr char kOpenerWatchName[] = "DesktopOpenerWatch";
+
 // Why the desktop could not open a file, in a sentence: what the opener's
 // exit status means with its last words, or what kept it from running.
 using TOpenFailure = std::function<void(const QString &reason)>;

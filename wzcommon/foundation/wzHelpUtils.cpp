@@ -16,6 +16,7 @@ struct HelpState {
     bool libraryLoaded = false;
     THelpOpener opener;
     THelpEvent helpEvent;
+    bool unasked = false;
 };
 
 HelpState &state()
@@ -115,14 +116,28 @@ void ShowHelpTopic(const QString &topicText)
         if (s.online)
             openPage(onlinePage(topic + QLatin1String(".htm")));
         else
-            CallHtmlHelp(0, QStringLiteral("%1::/%2.htm").arg(s.helpFile, topic) + anchor,
-                         hcDisplayTopic, 0);
+            CallHtmlHelp(0, QStringLiteral("%1::/%2.htm").arg(s.helpFile, topic) + anchor, hcDisplayTopic, 0);
     } else {
         if (s.online)
             openPage(onlinePage(QStringLiteral("contents.htm")));
         else
             CallHtmlHelp(0, s.helpFile, hcDisplayToc, 0);
     }
+}
+
+TUnaskedHelp::TUnaskedHelp() : m_was(state().unasked)
+{
+    state().unasked = true;
+}
+
+TUnaskedHelp::~TUnaskedHelp()
+{
+    state().unasked = m_was;
+}
+
+bool HelpUnasked()
+{
+    return state().unasked;
 }
 
 void CloseAllHelp()

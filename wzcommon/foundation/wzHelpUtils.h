@@ -43,6 +43,22 @@ void SetOnlineHelpBaseAddress(const QString &address);
 QString OnlineHelpBaseAddress();
 
 void ShowHelpTopic(const QString &topicText);
+
+// Help the program shows on its own, not on the user's request (the topic
+// of the designer's first opening): while one stands, the pages opened are
+// unasked, and an opener need not tell a failure to show them.
+class TUnaskedHelp {
+public:
+    TUnaskedHelp();
+    ~TUnaskedHelp();
+    TUnaskedHelp(const TUnaskedHelp &) = delete;
+    TUnaskedHelp &operator=(const TUnaskedHelp &) = delete;
+
+private:
+    bool m_was;
+};
+// Whether the page being opened now was not asked for.
+bool HelpUnasked();
 void CloseAllHelp();
 bool UseLocalHelpOnly();
 

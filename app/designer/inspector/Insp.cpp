@@ -786,8 +786,12 @@ void TInspFrm::EllipsisPicture(int row)
     QImage picture = image->Bitmap() ? image->Bitmap()->Image() : QImage();
     if (!EditPictureProperty(FWindow, GetLngText(40425, QStringLiteral("Image")), picture))
         return;
-    image->AssignPicture(&picture);
-    FHost.Surface().Report()->SetModified(true);
+    // The new picture is one undo step, which marks the report and which
+    // the views follow.
+    TWZReport *report = FHost.Surface().Report();
+    designer::RunUndoStep(*report, [&] {
+        report->UndoRedoManager()->AddCommand(std::make_shared<designer::TPictureCommand>(*report, *image, picture));
+    });
     FHost.Surface().RedrawArea(darSelection);
     FHost.InspectorRows().Cancelling(row);
     ApplyEdited(row, Grid->Cells(1, row));

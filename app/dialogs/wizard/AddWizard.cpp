@@ -383,8 +383,11 @@ TAddWizardFrm::TAddWizardFrm(QWidget *Owner, TAddWizardContext Context)
     CancelBtn = DialogButton(buttons, QStringLiteral("CancelBtn"), Lng(1, QStringLiteral("Cancel")));
     HelpBtn = DialogButton(buttons, QStringLiteral("HelpBtn"), Lng(2, QStringLiteral("&Help")));
     // Return goes on to the next step: a query typed on the first steps is
-    // never lost to Cancel.
+    // never lost to Cancel. Cancel never takes the default over, not even
+    // when it gets the focus from a Next button turned off under it (the
+    // Fields step before any field is chosen): Return then does nothing.
     NextBtn->setDefault(true);
+    CancelBtn->setAutoDefault(false);
     row->addStretch(1);
     row->addWidget(BackBtn);
     row->addWidget(NextBtn);

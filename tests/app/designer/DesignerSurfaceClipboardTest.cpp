@@ -26,8 +26,10 @@ protected:
         }
         report->UndoRedoManager()->Clear();
         report->SetModified(false);
-        box->OnNeedUpdateTree = [this](QObject *) { ++treeUpdates; };
-        box->OnDeleteSelection = [this](QObject *) { ++deletions; };
+        box->OnDeleteSelection = [this](QObject *, TWZPrintable *next) {
+            ++deletions;
+            nextAfterDeletion = next;
+        };
         box->UpdateSelectRect();
         QCoreApplication::processEvents();
     }
@@ -71,8 +73,8 @@ protected:
         return canvas.TextHeight(QStringLiteral("I"));
     }
 
-    int treeUpdates = 0;
     int deletions = 0;
+    QPointer<TWZPrintable> nextAfterDeletion;
 };
 
 // Sets a locale with a decimal comma for one test.
@@ -282,7 +284,7 @@ TEST_F(SurfaceClipboardGui, CuttingOneOrTwoAndDeletingOnlyBands)
     box->CutSelection();
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(deletions, 1);
-    EXPECT_EQ(treeUpdates, 0);
+    EXPECT_EQ(nextAfterDeletion, texts[1]) << "the one after it in its band";
     EXPECT_EQ(box->SelectType().Kind, TDesignKind::None);
     EXPECT_TRUE(report->Modified());
     EXPECT_TRUE(clipboardText().contains(QStringLiteral("object DBText1: TWZDBText")));
@@ -300,7 +302,6 @@ TEST_F(SurfaceClipboardGui, CuttingOneOrTwoAndDeletingOnlyBands)
     box->SelectReportObject(texts[2], true);
     box->CutSelection();
     EXPECT_EQ(deletions, 1);
-    EXPECT_EQ(treeUpdates, 1);
     EXPECT_EQ(reportSelected, 1);
     EXPECT_TRUE(box->SelectedObjects().isEmpty());
     const int steps = undoSteps();
@@ -317,7 +318,14 @@ TEST_F(SurfaceClipboardGui, CuttingOneOrTwoAndDeletingOnlyBands)
     report->ReportOptions()->SetEnableColumns(true);
     box->SelectReportObject(shape, false);
     box->DeleteSelection();
+    EXPECT_EQ(deletions, 2);
+    EXPECT_EQ(nextAfterDeletion, pageLabel) << "the next object of the page, past no band";
     EXPECT_EQ(report->ComponentCount(), 1);
+    // The last object of the page hands the selection on to none.
+    box->SelectReportObject(pageLabel, false);
+    box->DeleteSelection();
+    EXPECT_EQ(deletions, 3);
+    EXPECT_EQ(nextAfterDeletion, nullptr);
     EXPECT_TRUE(report->ReportOptions()->EnableColumns());
 }
 

@@ -890,6 +890,143 @@ TEST_F(InspectorGui, EveryRoadOfAChangeShowsInTheInspectorTreeAndToolbar)
     click(TCommandId::RedoBtn);
     EXPECT_EQ(heads[0]->WidthPix(), 90);
     widthShown("redo of same widths");
+
+    // Every road below is one undo step that marks the report: the status
+    // bar's mark shows it, and undo and redo take the whole step back and
+    // do it again.
+    auto *modifiedPanel = frm->findChild<QLabel *>(QStringLiteral("StatusPanel3"));
+    ASSERT_NE(modifiedPanel, nullptr);
+    const auto markShown = [&] {
+        const QImage mark = modifiedPanel->pixmap().toImage();
+        return !mark.isNull() && mark.pixelColor(mark.width() / 2, mark.height() / 2).red() > 150;
+    };
+    const auto unmark = [&] {
+        report->SetModified(false);
+        frm->UpdateReportState();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(markShown());
+    };
+    const auto oneStep = [&](const char *road, int stepsBefore) {
+        SCOPED_TRACE(road);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(undoSteps(), stepsBefore + 1);
+        EXPECT_TRUE(report->Modified());
+        EXPECT_TRUE(markShown());
+    };
+
+    // Keys on both selected labels: one press, one step for both.
+    QWidget *keys = QApplication::focusWidget();
+    ASSERT_TRUE(keys == surface() || keys == page) << (keys ? keys->metaObject()->className() : "no focus");
+    const int lefts[] = {heads[0]->LeftPix(), heads[1]->LeftPix()};
+    const int widths[] = {heads[0]->WidthPix(), heads[1]->WidthPix()};
+    const auto leftsAre = [&](const char *road, int delta) {
+        SCOPED_TRACE(road);
+        EXPECT_EQ(heads[0]->LeftPix(), lefts[0] + delta);
+        EXPECT_EQ(heads[1]->LeftPix(), lefts[1] + delta);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(value(int(TPropertyId::Left)),
+                  frm->Inspector->Values().GetSelectionPropText(&both, TPropertyId::Left));
+    };
+    unmark();
+    int steps = undoSteps();
+    QTest::keyClick(keys, Qt::Key_Right, Qt::ControlModifier);
+    leftsAre("Ctrl+Right", 1);
+    oneStep("Ctrl+Right", steps);
+    QTest::keyClick(keys, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(heads[0]->WidthPix(), widths[0] + 1);
+    EXPECT_EQ(heads[1]->WidthPix(), widths[1] + 1);
+    oneStep("Shift+Right", steps + 1);
+    click(TCommandId::UndoBtn);
+    EXPECT_EQ(heads[0]->WidthPix(), widths[0]);
+    EXPECT_EQ(heads[1]->WidthPix(), widths[1]);
+    leftsAre("undo of Shift+Right", 1);
+    click(TCommandId::UndoBtn);
+    leftsAre("undo of Ctrl+Right", 0);
+    click(TCommandId::RedoBtn);
+    leftsAre("redo of Ctrl+Right", 1);
+    EXPECT_EQ(heads[1]->WidthPix(), widths[1]);
+
+    // Copy and paste from the toolbar: the copy is listed under its band
+    // and selected; undo takes it away, redo brings it back.
+    QTest::mouseClick(page, Qt::LeftButton, {}, surface()->ItemRect(heads[2]).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{heads[2]});
+    click(TCommandId::CopyBtn);
+    unmark();
+    QTreeWidgetItem *headerNode = frm->TreeFrm->BandNode(2);
+    const auto listed = [&] {
+        QStringList names;
+        for (int i = 0; i < headerNode->childCount(); ++i)
+            names << headerNode->child(i)->text(0);
+        return names;
+    };
+    const QStringList headsListed = listed();
+    ASSERT_EQ(headsListed, (QStringList{"Head1", "Head2", "Head3"}));
+    steps = undoSteps();
+    click(TCommandId::PasteBtn);
+    oneStep("paste", steps);
+    ASSERT_EQ(listed().size(), 4);
+    const QString copyName = listed().last();
+    TWZPrintable *pasted = surface()->SelectedObject();
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->Name(), copyName);
+    EXPECT_EQ(frm->TreeFrm->Tree()->currentItem(), frm->TreeFrm->GetNodeFromObject(pasted));
+    click(TCommandId::UndoBtn);
+    EXPECT_EQ(listed(), headsListed);
+    EXPECT_EQ(report->FindReportObject(copyName), nullptr);
+    click(TCommandId::RedoBtn);
+    EXPECT_EQ(listed(), headsListed + QStringList{copyName});
+    EXPECT_NE(report->FindReportObject(copyName), nullptr);
+
+    // A picture placed from the palette: the inspector's picture editor
+    // opens on it, the user loads a picture file and presses OK. Placing
+    // and the picture are a step each.
+    QTemporaryDir pictures;
+    const QString file = pictures.filePath(QStringLiteral("logo.png"));
+    {
+        QImage logo(24, 16, QImage::Format_RGB32);
+        logo.fill(Qt::darkGreen);
+        ASSERT_TRUE(logo.save(file));
+    }
+    ScopedFileRequestHandler choosing([&](const FileRequest &) -> std::optional<QString> { return file; });
+    bool edited = false;
+    whenShown<TPropEdFrm>([&](TPropEdFrm *dialog) {
+        edited = true;
+        EXPECT_TRUE(dialog->PictureMode());
+        QTest::mouseClick(dialog->LoadBtn, Qt::LeftButton);
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    unmark();
+    steps = undoSteps();
+    QTest::mouseClick(frm->PaletteButton(TDesignKind::Image), Qt::LeftButton);
+    QTest::mouseClick(page, Qt::LeftButton, {}, surface()->BandRectOnScreen(bPageHeader).topLeft() + QPoint(20, 4));
+    QTest::qWaitFor([&edited] { return edited; });
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(edited);
+    auto *image = qobject_cast<TWZImage *>(surface()->SelectedObject());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(frm->TreeFrm->Tree()->currentItem(), frm->TreeFrm->GetNodeFromObject(image));
+    const QString imageName = image->Name();
+    const QString noPicture = QStringLiteral("(None)");
+    const auto pictureIs = [&](const char *road, QSize size) {
+        SCOPED_TRACE(road);
+        QCoreApplication::processEvents();
+        auto *shown = qobject_cast<TWZImage *>(report->FindReportObject(imageName));
+        ASSERT_NE(shown, nullptr);
+        if (size.isEmpty())
+            EXPECT_TRUE(shown->Bitmap()->Empty());
+        else
+            EXPECT_EQ(shown->Bitmap()->Image().size(), size);
+        EXPECT_EQ(value(int(TPropertyId::Picture)),
+                  size.isEmpty() ? noPicture : QStringLiteral("(%1 x %2)").arg(size.width()).arg(size.height()));
+    };
+    oneStep("palette and picture editor", steps + 1);
+    pictureIs("picture editor", QSize(24, 16));
+    keep(QStringLiteral("roads-picture"));
+    click(TCommandId::UndoBtn);
+    pictureIs("undo of the picture", QSize());
+    click(TCommandId::RedoBtn);
+    pictureIs("redo of the picture", QSize(24, 16));
 }
 
 // Bring to Front and Send to Back from the toolbar, and their undo and redo

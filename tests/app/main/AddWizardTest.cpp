@@ -8,6 +8,7 @@
 #include "app/main/MainDataPanel.h"
 #include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
+#include "app/preview/DesktopOpener.h"
 #include "app/services/ReportGenerator.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/SqlDataSet.h"
@@ -33,6 +34,7 @@
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzLabel.h"
@@ -45,7 +47,11 @@
 #include "wzreport/export/wzReportExportPdf.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -507,6 +513,57 @@ TEST_F(AddWizardGui, GoingBackKeepsTheFieldsUnlessTheSourceChanged)
     part<TSQLEdit>("Memo")->setText("select * from orders");
     next();
     EXPECT_EQ(part<QListWidget>("DestFldList")->count(), 0);
+}
+
+// The user's road to the Fields step: Ctrl+N, the query typed, Next
+// clicked. Next turns off there until a field is chosen and hands the focus
+// on to Cancel; Return then neither closes the wizard nor loses the query,
+// and once a field is chosen it goes on.
+TEST_F(AddWizardGui, ReturnBeforeAnyFieldIsChosenKeepsTheWizardAndItsQuery)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QString sql = "select CITY, AMOUNT from orders where AMOUNT > 10";
+    bool ran = false;
+    whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
+        ran = true;
+        const auto close = qScopeGuard([shown] {
+            if (shown->isVisible())
+                clickButton(namedPart<TWZButton>(*shown, "CancelBtn"));
+        });
+        auto *nextBtn = namedPart<TWZButton>(*shown, "NextBtn");
+        auto *cancelBtn = namedPart<TWZButton>(*shown, "CancelBtn");
+        auto *memo = namedPart<TSQLEdit>(*shown, "Memo");
+        pickRow(namedPart<TWZCombobox>(*shown, "DSCombo"), "Orders");
+        memo->setText(sql);
+        // The list that dropped down has gone: the wizard is the window
+        // the user works in again.
+        QApplication::setActiveWindow(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+        QTest::mouseClick(nextBtn, Qt::LeftButton);
+        ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
+        ASSERT_FALSE(nextBtn->isEnabled()) << "no field chosen";
+        // The keys go to Cancel, where Next turning off left the focus.
+        EXPECT_FALSE(cancelBtn->isDefault());
+        for (const auto &[key, modifiers] : {std::pair(Qt::Key_Return, Qt::KeyboardModifiers()),
+                                             std::pair(Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier))}) {
+            QTest::keyClick(cancelBtn, key, modifiers);
+            ASSERT_TRUE(shown->isVisible()) << "the wizard is not lost";
+            EXPECT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields);
+        }
+        keepArtefact(grabImage(shown), "AddWizard", "fields-return-before-a-field");
+        QTest::mouseClick(namedPart<TWZButton>(*shown, "BackBtn"), Qt::LeftButton);
+        EXPECT_EQ(memo->text(), sql);
+        QTest::mouseClick(nextBtn, Qt::LeftButton);
+        ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields);
+        tabulix::test::clickTool(*shown, "AllBtn");
+        ASSERT_TRUE(nextBtn->isEnabled());
+        QTest::keyClick(cancelBtn, Qt::Key_Return);
+        ASSERT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->CurrentStep(), TAddWizardFrm::StepSchema);
+    });
+    pressCtrlN();
+    ASSERT_TRUE(ran);
 }
 
 TEST_F(AddWizardGui, BlankReportCoversTheObjectsStep)
@@ -1131,6 +1188,104 @@ TEST_F(AddWizardGui, CtrlNStartsOnTheWindowsDatabaseAndReturnGoesOn)
     EXPECT_EQ(loaded.ReportOptions()->DocumentTitle(), "Sales by city");
     EXPECT_EQ(loaded.ReportOptions()->Format(), rfText);
     EXPECT_EQ(loaded.ReportOptions()->DuplexMode(), dpmNone);
+}
+
+// The designer that opens after the wizard's save shows its first topic on
+// its own. On a desktop whose browser dies (a signal ends it, the shell
+// reports the signal and the opener gives up), that unasked page brings
+// no message; F1, which asks for help, tells the failure in words, without
+// the signal.
+TEST_F(AddWizardGui, TheFirstDesignerTopicBringsNoMessageAndF1TellsAFailureInWords)
+{
+    const QString bin = home.path("bin");
+    QDir().mkpath(bin);
+    const QString asked = bin + "/asked";
+    {
+        QFile opener(bin + "/xdg-open");
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(asked)
+                     + "'\n/bin/sh -c 'kill -TRAP $$'\nexit 4\n");
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", (bin + QLatin1Char(':') + QString::fromLocal8Bit(savedPath)).toLocal8Bit());
+    InstallDesktopHelpOpener();
+    const auto restore = qScopeGuard([&savedPath] {
+        qputenv("PATH", savedPath);
+        SetHelpOpener({});
+        SetOnlineHelpBaseAddress(QString());
+    });
+    MainSettings().DesignerOpenCount = 0;
+    MainSettings().OnlineHelp = true;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    SetOnlineHelp(true);
+    SetOnlineHelpBaseAddress("https://help.example.org/docs");
+    answer = -1;
+
+    const QString file = reports + "/Helped.dtt";
+    ScopedFileRequestHandler saving([&](const FileRequest &) -> std::optional<QString> { return file; });
+    whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
+        const auto close = qScopeGuard([shown] {
+            if (shown->isVisible())
+                clickButton(namedPart<TWZButton>(*shown, "CancelBtn"));
+        });
+        auto *nextBtn = namedPart<TWZButton>(*shown, "NextBtn");
+        namedPart<TSQLEdit>(*shown, "Memo")->setText("select CITY, AMOUNT from orders");
+        QTest::mouseClick(nextBtn, Qt::LeftButton);
+        ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
+        tabulix::test::clickTool(*shown, "AllBtn");
+        while (shown->isVisible()) {
+            const int step = shown->CurrentStep();
+            QTest::mouseClick(nextBtn, Qt::LeftButton);
+            ASSERT_TRUE(!shown->isVisible() || shown->CurrentStep() != step)
+                << promptMessages().join('\n').toStdString();
+        }
+    });
+    const auto openedPages = [&asked] {
+        QFile list(asked);
+        return list.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(list.readAll()).split('\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+    const auto openersRunning = [] {
+        return !QCoreApplication::instance()
+                    ->findChildren<QObject *>(QString::fromLatin1(kOpenerWatchName), Qt::FindDirectChildrenOnly)
+                    .isEmpty();
+    };
+    bool designed = false;
+    QTimer designerWatch;
+    designerWatch.setInterval(20);
+    QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
+        TRepFrm *designer = form->findChild<TRepFrm *>();
+        if (!designer || !designer->isVisible())
+            return;
+        designerWatch.stop();
+        designed = true;
+        const auto close = qScopeGuard([designer] { designer->close(); });
+        // The first topic went to the desktop, whose opener failed.
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(openedPages().size(), 1, 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!openersRunning(), 10000); }();
+        ASSERT_EQ(openedPages(), QStringList{"https://help.example.org/docs/working-with-report-template.htm"});
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(promptMessages().isEmpty())
+            << "no message about help nobody asked for: " << promptMessages().join('\n').toStdString();
+        keepArtefact(grabImage(designer), "AddWizard", "designer-first-opening");
+
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == designer ? focus : designer, Qt::Key_F1);
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(promptMessages().size(), 1, 10000); }();
+        ASSERT_EQ(promptMessages().size(), 1);
+        EXPECT_EQ(openedPages().value(1), "https://help.example.org/docs/report-builder.htm");
+        EXPECT_EQ(promptMessages()[0],
+                  "Help could not be shown. The program the desktop chose for it could not open it.");
+        EXPECT_EQ(prompts[0].Icon, MB_ICONEXCLAMATION);
+    });
+    designerWatch.start();
+    pressCtrlN();
+    designerWatch.stop();
+    ASSERT_TRUE(designed) << promptMessages().join('\n').toStdString();
+    ASSERT_TRUE(QFileInfo(file).isFile());
 }
 
 // The generated group footer sums quantities, not identifiers: the orders'

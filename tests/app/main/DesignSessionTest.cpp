@@ -596,8 +596,7 @@ TEST_F(DesignSessionGui, TheDesignSessionSavesAReportThatReopensPreviewsAndMatch
     });
     ASSERT_FALSE(saved.isEmpty());
     // One undo step per action: a selection records none, a placed and
-    // named object two, and the keyboard's move one per object moved, as
-    // each of its setters is a command of its own.
+    // named object two, and a key press one however many objects it moves.
     ASSERT_EQ(stepCounts.size(), 28);
     for (const auto &[name, count] : stepCounts) {
         const bool selecting = name.startsWith(QLatin1String("shift-click"))
@@ -606,7 +605,7 @@ TEST_F(DesignSessionGui, TheDesignSessionSavesAReportThatReopensPreviewsAndMatch
                                || name.startsWith(QLatin1String("click-"));
         const bool named = name == QLatin1String("title-label") || name.startsWith(QLatin1String("heading"))
                            || name == QLatin1String("totals-expression");
-        const int expected = selecting ? 0 : named ? 2 : name == QLatin1String("move-with-ctrl-shift-arrows") ? 3 : 1;
+        const int expected = selecting ? 0 : named ? 2 : 1;
         EXPECT_EQ(count, expected) << name.toStdString();
     }
     EXPECT_TRUE(promptMessages().isEmpty()) << promptMessages().join(QLatin1Char('\n')).toStdString();

@@ -1112,6 +1112,13 @@ TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
          "echo '[1208:1208:1217/044836.064778:ERROR:zygote_host_impl_linux.cc:103] Running as root without "
          "--no-sandbox is not supported.' >&2\nexit 4\n",
          "The program the desktop chose for it could not open it."},
+        // Nor is the signal that ended the browser, however the shell words it.
+        {"/bin/sh -c 'kill -TRAP $$'\nexit 4\n", "The program the desktop chose for it could not open it."},
+        {"echo '/usr/bin/xdg-open: line 1063: 4242 Trace/breakpoint trap (core dumped) firefox \"$@\"' >&2\n"
+         "exit 4\n",
+         "The program the desktop chose for it could not open it."},
+        {"echo 'Segmentation fault (core dumped)' >&2\nexit 4\n",
+         "The program the desktop chose for it could not open it."},
         {"echo \"$1\" > '" + QFile::encodeName(bin) + "/opened'\nexit 0\n", QString()},
         {QByteArray(), "The desktop has no program to open files with (xdg-open was not found)."},
     };
