@@ -40,6 +40,8 @@ constexpr int kClientWidth = 466;
 constexpr int kClientHeight = 387;
 constexpr int kTabsHeight = 262;
 constexpr int kMargin = 8;
+// Digits a page number may have where the count is not known yet.
+constexpr int kPageDigits = 6;
 const QString kRecentGroup = QStringLiteral("RecentReportExportFiles");
 
 // The page types in page order.
@@ -729,12 +731,22 @@ void TExpOptionsFrm::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    FPageCount = m_report ? m_report->PageCount() : 0;
-    const int digits = int(QString::number(std::max(FPageCount, 1)).size());
-    Edit3->setMaxLength(digits);
-    Edit4->setMaxLength(digits);
     Edit3->setText(QStringLiteral("1"));
-    Edit4->setText(QString::number(FPageCount));
+    if (m_embedded) {
+        // The Export page formats the report only once Export is clicked:
+        // the pages it holds now are those of an earlier run (a preview
+        // stopped half way, another report), not the ones to be exported.
+        // The end box keeps the last range asked for.
+        FPageCount = 0;
+        for (QLineEdit *box : {Edit3, Edit4})
+            box->setMaxLength(kPageDigits);
+    } else {
+        FPageCount = m_report ? m_report->PageCount() : 0;
+        const int digits = int(QString::number(std::max(FPageCount, 1)).size());
+        Edit3->setMaxLength(digits);
+        Edit4->setMaxLength(digits);
+        Edit4->setText(QString::number(FPageCount));
+    }
     FileEdit->setEditText(InitFileName(exportFolder(m_report), ExportTypeToExt(ExportType, true)));
     UpdateOkButton();
 }
@@ -809,7 +821,10 @@ bool TExpOptionsFrm::Refuse(const QString &Message, QWidget *Field)
 bool TExpOptionsFrm::CheckPageRange(int &Start, int &End)
 {
     Start = 1;
-    End = FPageCount;
+    // On the Export page the count is not known before the report is
+    // formatted for the export: the end 0 stands for its last page, and a
+    // range beyond it is refused by the export, which names the count.
+    End = m_embedded ? 0 : FPageCount;
     if (!IsPictureType(ExportType) || RBtn1->isChecked())
         return true;
     if (RBtn2->isChecked()) {
@@ -823,9 +838,9 @@ bool TExpOptionsFrm::CheckPageRange(int &Start, int &End)
     const QString endText = Edit4->text().trimmed();
     End = endText.isEmpty() ? Start : endText.toInt();
     const QString outOfLimit = GetLngText(40794, QStringLiteral("Number is out of limit."));
-    if (Start > FPageCount)
+    if (!m_embedded && Start > FPageCount)
         return Refuse(outOfLimit, Edit3);
-    if (End > FPageCount)
+    if (!m_embedded && End > FPageCount)
         return Refuse(outOfLimit, Edit4);
     if (End < Start)
         return Refuse(GetLngText(40795, QStringLiteral("The end page must not be less than the start page.")), Edit3);

@@ -3,6 +3,7 @@
 #include "app/dialogs/EnterFrm.h"
 #include "app/services/DialogKit.h"
 #include "app/services/myutils.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzButton.h"
@@ -19,6 +20,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -468,6 +470,25 @@ void TGridFrm::FitDrawnColumns()
     }
 }
 
+void TGridFrm::FitCaptionColumn()
+{
+    // The sizing measured the parameters' keys in the grid's font; the
+    // column shows their names, those naming the connection's kind bold.
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    TCanvas canvas(&scratch);
+    int width = Grid->ColWidths(0);
+    for (int row = Grid->FixedRows(); row < Grid->RowCount(); ++row) {
+        TCellParams shown;
+        shown.Text = Grid->Cells(0, row);
+        shown.TextOffset = 2;
+        shown.Font = FontFromQFont(Grid->font(), clWindowText);
+        GridGetCellParams(0, row, shown);
+        canvas.Font = shown.Font;
+        width = qMax(width, canvas.TextWidth(shown.Text) + 2 * shown.TextOffset + 4);
+    }
+    Grid->SetColWidths(0, width);
+}
+
 int TGridFrm::EntryIndexOfRow(int Row) const
 {
     if (Row < 1 || Row >= Grid->RowCount())
@@ -904,6 +925,7 @@ void TGridFrm::SetupProperties(const QString &Text, bool Editable, const TConnec
     OKBtn->setEnabled(false);
     Grid->AutoadjustColWidths(0);
     Grid->AutoSizeCols();
+    FitCaptionColumn();
     m_filling = false;
     if (Grid->ColCount() > 1)
         Grid->FocusCell(1, 0, true);

@@ -164,6 +164,8 @@ private:
     void FillDatabaseRow(int Row, int Index);
     void FillRepositoryRow(int Row, int Index);
     void FitDrawnColumns();
+    // Widens the property sheet's first column to its captions as drawn.
+    void FitCaptionColumn();
     void Guarded(const std::function<void()> &Handler);
 
     TGridFrmContext m_context;

@@ -409,7 +409,15 @@ void TOpenFrm::Guard(const std::function<void()> &handler)
 void TOpenFrm::WireHandlers()
 {
     connect(Pages, &QTabBar::currentChanged, this, [this](int) { Guard([this] { PagesChange(); }); });
-    GrpInterface->OnClick = [this](QObject *sender) { ADOBtnClick(sender); };
+    GrpInterface->OnClick = [this](QObject *sender) {
+        ADOBtnClick(sender);
+        // The page of another interface opens on what the dialog carried
+        // over, not on a choice of the user's: like the dialog itself, it
+        // names what is missing once the user acts on it.
+        m_openedOn = AttrsSnapshot();
+        m_userActed = false;
+        ShowCheckResult(QString());
+    };
     for (QRadioButton *radio : {DSBtn, FileBtn, FolderBtn, ConStringBtn})
         connect(radio, &QRadioButton::clicked, this, [this, radio] {
             m_userActed = true;

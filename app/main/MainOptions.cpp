@@ -1,7 +1,7 @@
 #include "app/main/MainOptions.h"
 
+#include "app/dialogs/PrnSetup.h"
 #include "app/main/MainCommands.h"
-#include "app/preview/repview.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
 

@@ -318,6 +318,9 @@ void TForm1::UpdateReportData(int Row, TDesignTab Tab, bool PageChange)
 
     for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo})
         editor->setModified(false);
+    // The editors were filled and marked unmodified while loading, when
+    // their signals go unheard: the status bar is told here.
+    StatusPanels[3]->clear();
     m_dataPanel->MarkSaved();
     UpdateStatus();
 }

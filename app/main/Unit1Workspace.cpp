@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -178,9 +179,17 @@ void TForm1::PrepareRepositorySwitch()
     CheckReportToSave(false);
     m_dataSheet->Close();
     m_report.reset();
-    DescrMemo->clear();
-    DSMemo->clear();
-    ReportMemo->clear();
+    {
+        // Emptied for the next repository's report: no edit of the user's.
+        ++m_editorsLoading;
+        const auto cleared = qScopeGuard([this] { --m_editorsLoading; });
+        for (TwzSynEdit *editor :
+             {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo}) {
+            editor->clear();
+            editor->setModified(false);
+        }
+        StatusPanels[3]->clear();
+    }
     const MainDataPanel::TControls &panel = m_dataPanel->Controls();
     panel.DSCombo->setCurrentIndex(-1);
     panel.DSCombo->setEditText(QString());

@@ -80,11 +80,6 @@ struct TPrintRequest {
 using TPrintRequestHandler = std::function<std::optional<bool>(TPrintRequest &request)>;
 TPrintRequestHandler SetPrintRequestHandler(TPrintRequestHandler handler);
 
-// The platform's printer-setup dialog: on OK the printer chosen, with the
-// paper and orientation chosen in its page settings, becomes the program's
-// current printer. False on Cancel.
-bool RunPrinterSetupDialog(QWidget *owner);
-
 // Sends data unchanged to a print queue as one raw job with a title; an
 // empty text on success, else the print system's message.
 QString SendRawPrintJob(const QString &PrinterName, const QString &Title, const QByteArray &Data);

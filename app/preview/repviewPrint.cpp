@@ -216,33 +216,6 @@ void applyPrintRequest(const TPrintRequest &request)
 
 } // namespace
 
-bool RunPrinterSetupDialog(QWidget *owner)
-{
-    const TPrinterChoice current = TPrinterChoice::Current();
-    TPrintRequest request;
-    request.PrinterName = current.Name;
-    request.Copies = current.Copies;
-    request.Orientation = current.Orientation;
-    QPrinter printer(QPrinter::HighResolution);
-    preparePrinter(printer, request);
-    TPlatformPrintDialog dialog(&printer, owner);
-    // The printer and its paper only: nothing is printed here.
-    dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    request.PrinterName = printer.printerName();
-    request.Copies = printer.copyCount();
-    if (dialog.PageSettingsOpened())
-        request.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE
-                                                                                           : DMORIENT_PORTRAIT;
-    applyPrintRequest(request);
-    // A paper left as the dialog showed it is not a choice of the user's:
-    // the printer keeps its own.
-    if (dialog.PageSettingsOpened())
-        takeDialogPaper(printer, request.PrinterName);
-    return true;
-}
-
 TPrintRequestHandler SetPrintRequestHandler(TPrintRequestHandler handler)
 {
     TPrintRequestHandler previous = std::move(printRequestHandler());

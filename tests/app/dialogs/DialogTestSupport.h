@@ -9,7 +9,9 @@
 #include "tests/app/services/AppTestSupport.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QList>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +77,21 @@ public:
     HelpRecorder &operator=(const HelpRecorder &) = delete;
     QStringList topics;
 };
+
+// Picks an item of a drop-down list as the user does: the list drops down
+// and the item is clicked.
+inline void chooseInList(QComboBox *combo, const QString &text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+    const QModelIndex row = view->model()->index(index, combo->modelColumn());
+    view->scrollTo(row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    ASSERT_EQ(combo->currentIndex(), index);
+}
 
 // Runs `act` on the modal dialog of type T as soon as it shows; the test
 // fails when none shows within a few seconds.

@@ -4,7 +4,9 @@
 #include "app/dialogs/GridFrm.h"
 #include "app/dialogs/EnterFrm.h"
 #include "app/services/myutils.h"
+#include "platform/graphics/Canvas.h"
 #include "tests/app/dialogs/DialogFixtures.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
@@ -47,8 +50,12 @@ protected:
     // The sheets asked for, with the text they were given, and the answer.
     QList<TPromptRequest> sheets;
     int sheetAnswer = IDCANCEL;
+    // The sheets are shown instead.
+    bool showSheets = false;
     TScopedPromptHandler dialogs{[this](const TPromptRequest &request) -> std::optional<int> {
         if (request.Dialog == "Rename" || request.Dialog == "ConnectionDifferences")
+            return std::nullopt;
+        if (request.Dialog == "ConnectionProperties" && showSheets)
             return std::nullopt;
         if (request.Dialog == "ConnectionProperties") {
             sheets << request;
@@ -443,6 +450,67 @@ TEST_F(GridFrmGui, DetailsAndEditOpenTheSheetWithTheRightRows)
     EXPECT_EQ(calls, QStringList{"databases"});
     EXPECT_EQ(frm.Grid->Row(), 2);
     EXPECT_EQ(dbs.GetItem(1)->Password(), kGridFrmSecret);
+}
+
+namespace {
+
+// The captions of the sheet's key column that do not fit it, as the grid
+// draws them (the rows naming the connection's kind in bold).
+QStringList cutCaptions(const TwzStringGrid *grid)
+{
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    TCanvas canvas(&scratch);
+    QStringList cut;
+    for (int r = 0; r < grid->RowCount(); ++r) {
+        TCellParams shown;
+        shown.Text = grid->Cells(0, r);
+        shown.TextOffset = 2;
+        shown.Font = FontFromQFont(grid->font(), clWindowText);
+        grid->OnGetCellParams(const_cast<TwzStringGrid *>(grid), 0, r, shown);
+        canvas.Font = shown.Font;
+        if (canvas.TextWidth(shown.Text) + 2 * shown.TextOffset > grid->ColWidths(0))
+            cut << shown.Text;
+    }
+    return cut;
+}
+
+} // namespace
+
+// Details and Edit of each registered database open the sheet with every
+// caption whole, "Data source kind" of a connection string among them.
+TEST_F(GridFrmGui, TheSheetShowsEveryCaptionWhole)
+{
+    TConnectionAttrs odbc;
+    odbc.Initialize(grwADO, ddUnknown, dntConString);
+    odbc.SetParamValue(cprName, "Sales over ODBC");
+    odbc.SetParamValue(cprDatabase, "DSN=Sales");
+    dbs.Add(odbc);
+    showSheets = true;
+    TGridFrm frm(nullptr, context());
+    frm.SetupList(gfitDatabases);
+    int seen = 0;
+    bool kindSeen = false;
+    for (int row = 1; row < frm.Grid->RowCount(); ++row) {
+        for (const bool edit : {false, true}) {
+            SCOPED_TRACE(gridRowText(frm.Grid, row).toStdString() + (edit ? " edit" : " details"));
+            frm.SelectRow(row);
+            whenShown<TGridFrm>([&](TGridFrm *sheet) {
+                ++seen;
+                QApplication::processEvents();
+                EXPECT_EQ(sheet->windowTitle(), "Database Properties");
+                EXPECT_EQ(cutCaptions(sheet->Grid).join(" | ").toStdString(), "");
+                for (int r = 0; r < sheet->Grid->RowCount(); ++r)
+                    kindSeen = kindSeen || sheet->Grid->Cells(0, r) == "DatabaseKind";
+                if (gridRowText(frm.Grid, row).contains("Sales over ODBC"))
+                    keepArtefact(grabImage(sheet), "GridFrm",
+                                 edit ? "sheet-connection-string-edit" : "sheet-connection-string");
+                QTest::keyClick(sheet, Qt::Key_Escape);
+            });
+            press(frm, edit ? frm.EditBtn : frm.InfoBtn);
+        }
+    }
+    EXPECT_EQ(seen, 2 * (frm.Grid->RowCount() - 1));
+    EXPECT_TRUE(kindSeen);
 }
 
 TEST_F(GridFrmGui, TheEditableSheetAppliesOnlyAChangedValidCopy)

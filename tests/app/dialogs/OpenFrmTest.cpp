@@ -586,6 +586,39 @@ TEST_F(OpenFrmGui, WhatTheDialogOpensOnIsNoErrorUntilTheUserActs)
     }
 }
 
+// Another interface chosen shows its page on what the dialog carried over
+// from the last one: the status bar describes the interface, as when the
+// dialog opened, and names what is missing once the user acts there.
+TEST_F(OpenFrmGui, AnotherInterfaceOpensWithoutAnErrorUntilTheUserActs)
+{
+    writeOpenFrmFile(home.path("shop.sqlite"));
+    registerConnection("Shop", grwFireDAC, ddSQLite, dntFile, home.path("shop.sqlite"));
+    QStringList seen;
+    whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
+        QApplication::processEvents();
+        seen << dialog->StatusBar1->currentMessage();
+        pressInterface(*dialog, grwADO);
+        QApplication::processEvents();
+        seen << dialog->StatusBar1->currentMessage();
+        keepArtefact(grabImage(dialog), "dialogs", "open-data-source-ado-chosen");
+        EXPECT_FALSE(dialog->OKBtn->isEnabled());
+        // Another file typed in: its type is still to be chosen.
+        typeInto(dialog->FileCombo, home.path("other.sqlite"));
+        seen << dialog->StatusBar1->currentMessage();
+        QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+    });
+    TConnectionAttrs attrs;
+    attrs.Assign(databases.GetItem(databases.IndexOfName("Shop"))->ConnectionAttrs());
+    QString dbName = attrs.DBName();
+    quint8 tab = 0;
+    EXPECT_FALSE(ShowOpenDataSource(nullptr, attrs.DBKind(), false, false, attrs, dbName, tab, allEngines(), 1, true,
+                                    false, context));
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_TRUE(seen[0].contains("interface")) << seen[0].toStdString();
+    EXPECT_TRUE(seen[1].contains("ADO interface")) << seen[1].toStdString();
+    EXPECT_EQ(seen[2].toStdString(), "Parameter is missing. DatabaseType");
+}
+
 // The servers the program reaches with its own clients take the name of any
 // character set, which the server checks when connecting; a text that is no
 // name of a set (one that would carry other settings, or blanks) keeps Open

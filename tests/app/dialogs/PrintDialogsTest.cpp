@@ -3,6 +3,7 @@
 // duplex; the default) and "TabulixPlain" (Letter only, no bins, no duplex).
 #include "app/dialogs/PrnPrompt.h"
 #include "app/dialogs/PrnSettings.h"
+#include "app/dialogs/PrnSetup.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/PrivateCups.h"
@@ -11,7 +12,9 @@
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -179,6 +182,94 @@ TEST_F(PrintDialogsGui, PrinterSettingsRunModallyAndNeedAPrinter)
     EXPECT_EQ(prompts[0].Message, "There is no printer currently selected.");
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
     EXPECT_EQ(dialogs.size(), 3);
+}
+
+// Printer setup over two office printers says what it is (a setup, no
+// print), opens on the current printer with its paper, source and
+// orientation, lists another printer's own papers and sources once that
+// printer is chosen, and makes the choice the printer's settings on OK
+// only. Without a printer it says there is none.
+TEST_F(PrintDialogsGui, PrinterSetupChoosesPrinterPaperSourceAndOrientation)
+{
+    const auto items = [](const QComboBox *combo) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    const struct {
+        const char *what;
+        const char *printer, *paper, *source;
+        bool landscape;
+        bool ok;
+        // What the printer then has.
+        const char *hasPrinter, *hasPaper, *hasSource;
+        bool hasLandscape;
+    } cases[] = {
+        {"cancelled", "Label", "Label 62 x 100", nullptr, true, false, "Laser", "A4", "Tray 1", false},
+        {"paper, source, landscape", "Laser", "Letter", "Manual Feed", true, true, "Laser", "Letter", "Manual Feed",
+         true},
+        {"another printer", "Label", "Label 62 x 100", nullptr, false, true, "Label", "Label 62 x 100", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPrinterBackend(officePrinters());
+        ASSERT_EQ(Printer().PrinterName(), "Laser");
+        QString title, okText;
+        QStringList printers, papers, sources, otherPapers;
+        bool portrait = false;
+        bool sourcesOff = false;
+        whenShown<TPrnSetupFrm>([&](TPrnSetupFrm *dialog) {
+            title = dialog->windowTitle();
+            okText = dialog->OKBtn->text();
+            printers = items(dialog->PrinterCombo);
+            papers = items(dialog->PaperCombo);
+            sources = items(dialog->SourceCombo);
+            EXPECT_EQ(dialog->PrinterCombo->currentText(), "Laser");
+            EXPECT_EQ(dialog->PaperCombo->currentText(), "A4");
+            EXPECT_EQ(dialog->SourceCombo->currentText(), "Tray 1");
+            portrait = dialog->PortraitBtn->isChecked();
+            const QImage picture = grabImage(dialog);
+            keepArtefact(picture, "dialogs", "printer-setup");
+            // Every caption reads whole.
+            for (QWidget *caption : std::initializer_list<QWidget *>{dialog->Label1, dialog->Label2, dialog->Label3,
+                                                                     dialog->PortraitBtn, dialog->LandscapeBtn})
+                EXPECT_LE(caption->sizeHint().width(), caption->width()) << caption->objectName().toStdString();
+
+            chooseInList(dialog->PrinterCombo, QString::fromLatin1(c.printer));
+            otherPapers = items(dialog->PaperCombo);
+            sourcesOff = !dialog->SourceCombo->isEnabled();
+            chooseInList(dialog->PaperCombo, QString::fromLatin1(c.paper));
+            if (c.source)
+                chooseInList(dialog->SourceCombo, QString::fromLatin1(c.source));
+            QTest::mouseClick(c.landscape ? dialog->LandscapeBtn : dialog->PortraitBtn, Qt::LeftButton, {},
+                              QPoint(8, 10));
+            QTest::mouseClick(c.ok ? dialog->OKBtn : dialog->CancelBtn, Qt::LeftButton);
+        });
+        EXPECT_EQ(RunPrinterSetupDialog(nullptr), c.ok);
+        EXPECT_EQ(title, "Printer Setup");
+        EXPECT_EQ(okText, "OK");
+        EXPECT_EQ(printers, (QStringList{"Label", "Laser"}));
+        EXPECT_EQ(papers, (QStringList{"A4", "Letter", "A5"}));
+        EXPECT_EQ(sources, (QStringList{"Automatic", "Tray 1", "Manual Feed"}));
+        EXPECT_TRUE(portrait);
+        if (QLatin1String(c.printer) == QLatin1String("Label")) {
+            EXPECT_EQ(otherPapers, QStringList{"Label 62 x 100"});
+            EXPECT_TRUE(sourcesOff);
+        }
+        EXPECT_EQ(Printer().PrinterName(), c.hasPrinter);
+        EXPECT_EQ(GetPrinterPaperName(), c.hasPaper);
+        EXPECT_EQ(GetPrinterBinName(), c.hasSource);
+        ASSERT_TRUE(Printer().DeviceMode());
+        EXPECT_EQ(Printer().DeviceMode()->dmOrientation, c.hasLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
+        EXPECT_TRUE(prompts.isEmpty());
+    }
+
+    SetPrinterBackend(std::make_unique<FakePrinterBackend>());
+    EXPECT_FALSE(RunPrinterSetupDialog(nullptr));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, "There is no printer currently selected.");
+    EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
 }
 
 TEST_F(PrintDialogsGui, WarningsNameWhatTheCurrentPrinterCannotTake)

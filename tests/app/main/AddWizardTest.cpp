@@ -999,6 +999,59 @@ TEST_F(AddWizardGui, TheWindowsCommandsRunTheWizard)
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
+// Registering a folder through Repository ▸ Open / Register, or going
+// back to the one before, is no edit: on whichever design tab the user
+// stands, the status bar does not say Modified afterwards and the report
+// loaded is unmodified.
+TEST_F(AddWizardGui, OpeningOrRegisteringARepositoryIsNoEdit)
+{
+    for (const char *name : {"Monthly", "Weekly", "Daily"}) {
+        QDir().mkpath(home.path(name));
+        TWZReport report;
+        report.ReportOptions()->SetDescription(name);
+        report.DataOptions()->SetDataSourceType(rdstDB);
+        report.DataOptions()->SetDatasetType(rdstQuery);
+        report.DataOptions()->SetDatasetText("select 1");
+        report.SaveToFile(home.path(name) + "/report.dtt");
+    }
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTabBar *tabs = form->DesignPages;
+    const struct {
+        int tab;
+        const char *registered; // nullptr: Repository ▸ Back
+        const char *repository;
+    } cases[] = {
+        {0, "Monthly", "Monthly"}, {1, "Weekly", "Weekly"}, {2, nullptr, "Monthly"},
+        {2, "Daily", "Daily"},     {0, nullptr, "Monthly"}, {1, nullptr, "Reports"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.tab) + " " + c.repository);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.tab).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(tabs->currentIndex(), c.tab);
+        if (c.registered) {
+            whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
+                namedPart<QLineEdit>(*shown, "FolderEdit")->setText(home.path(c.registered));
+                QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
+                QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
+                if (shown->isVisible()) {
+                    ADD_FAILURE() << promptMessages().join('\n').toStdString();
+                    QTest::mouseClick(namedPart<TWZButton>(*shown, "CancelBtn"), Qt::LeftButton);
+                }
+            });
+            tabulix::test::clickCommand(*form, TForm1::TCommand::NDir);
+        } else {
+            tabulix::test::clickCommand(*form, TForm1::TCommand::NBack);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->RepositoryName(), c.repository);
+        EXPECT_EQ(form->StatusPanels[3]->text(), "");
+        EXPECT_FALSE(form->Report()->Modified());
+    }
+    keepArtefact(grabImage(form.get()), "app/main", "repository-opened-not-modified");
+}
+
 // A new user's first report: in an empty folder repository just
 // registered, the list's New button is there, runs the wizard of a new
 // report, and its result opens in the report builder.

@@ -85,6 +85,33 @@ TEST_F(DesignerMainGui, OpenInTheTreeAsksForATemplateAndLoadsItAfterTheSaveQuest
     });
 }
 
+// The designer's window closed by its close button with unsaved edits:
+// the edits stay in the report, and choosing another report in the list
+// asks whether to save them; No leaves them and goes on.
+TEST_F(DesignerMainGui, EditsLeftInAClosedDesignerAreAskedForWhenAnotherReportIsChosen)
+{
+    TForm1 form;
+    open(form);
+    design(form, [&](TRepFrm &designer) {
+        form.Report()->ReportOptions()->SetAuthor(QStringLiteral("Edited"));
+        form.Report()->SetModified(true);
+        // What the window's close button does.
+        EXPECT_TRUE(designer.close());
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.Report()->ReportOptions()->Author(), QStringLiteral("Edited"));
+    EXPECT_TRUE(form.Report()->Modified());
+    prompts.clear();
+    answer = IDNO;
+    const int other = rowOf(form, QStringLiteral("other.dtt"));
+    QTest::mouseClick(form.Grid->viewport(), Qt::LeftButton, {}, form.Grid->CellRect(1, other).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(prompts.size(), 1) << messages().join('\n').toStdString();
+    EXPECT_TRUE(prompts[0].Message.startsWith(QStringLiteral("Report template was changed. Do you wish to save it?")));
+    EXPECT_EQ(form.Grid->Row(), other);
+    EXPECT_EQ(form.Report()->ReportOptions()->Description(), QStringLiteral("Other orders"));
+}
+
 // Save writes the template through the main window and the inspector's
 // engine-version row shows what saving wrote.
 TEST_F(DesignerMainGui, SaveWritesTheTemplateAndShowsItsEngineVersion)

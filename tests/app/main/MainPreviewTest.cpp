@@ -17,10 +17,13 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+
+#include <tuple>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -622,6 +625,91 @@ TEST_F(RunPreviewGui, CancelOnTheExportPageStopsTheWriteAndLeavesNoFile)
     EXPECT_TRUE(pictured);
     main.Pages->setCurrentWidget(main.DesignSheet);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A preview stopped with Esc leaves the pages it had formatted in the
+// report. The Export page exports the report selected then in full: the
+// same report every row, another and shorter one without a complaint about
+// pages it does not have, and every export after it too. The reports are
+// templates of a folder, chosen by a click on their rows.
+TEST_F(RunPreviewGui, AfterAStoppedPreviewTheExportPageExportsTheWholeReport)
+{
+    const QString folder = dir.filePath("reports");
+    QDir().mkpath(folder);
+    for (const auto &[file, description, sql] :
+         {std::tuple{"long.dtt", "Every row", "select id, name from t order by id"},
+          std::tuple{"short.dtt", "Ten rows", "select id, name from t where id <= 10 order by id"}}) {
+        TWZReport made;
+        openSQLiteReportData(made, path, QString::fromLatin1(sql));
+        layoutRows(made);
+        made.ReportOptions()->SetDescription(QString::fromLatin1(description));
+        made.SaveToFile(folder + QLatin1Char('/') + QString::fromLatin1(file));
+    }
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    main.ChangeDir(folder, "Reports", "Report files");
+    main.Settings.ExportOpenFile = false;
+    main.Settings.IntegratedPreview = true;
+    const auto select = [&main](const char *description) {
+        for (int row = main.Grid->FixedRows(); row < main.Grid->RowCount(); ++row) {
+            QTest::mouseClick(main.Grid->viewport(), Qt::LeftButton, {}, main.Grid->CellRect(1, row).center());
+            QCoreApplication::processEvents();
+            if (main.Report()->ReportOptions()->Description() == QLatin1String(description))
+                return true;
+        }
+        return false;
+    };
+    QWidget *exportSheet = tabulix::test::namedPart<QWidget>(main, "ExportSheet");
+    QTabBar *tabs = main.Pages->tabBar();
+    const struct {
+        const char *what;
+        const char *exported; // the report selected after the stopped preview
+        TwzReportExportType type;
+        const char *file;
+        int rows;
+    } cases[] = {
+        {"the same report", "Every row", RetText, "same.txt", 1000},
+        {"a shorter report", "Ten rows", retXlsx, "shorter.xlsx", 10},
+        {"and the next export", "Ten rows", RetText, "next.txt", 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(select("Every row"));
+        escapedAt = 0;
+        escapeWhileFormatting();
+        pressPreview(main);
+        ASSERT_EQ(escapedAt, 3);
+        ASSERT_EQ(main.Pages->currentWidget(), main.DesignSheet);
+        ASSERT_TRUE(select(c.exported));
+
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(main.Pages->indexOf(exportSheet)).center());
+        TExpOptionsFrm *dialog = EmbeddedExportOptions();
+        ASSERT_TRUE(dialog);
+        QTabBar *types = dialog->pgcFileType->tabBar();
+        QTest::mouseClick(types, Qt::LeftButton, {}, types->tabRect(TExpOptionsFrm::PageIndexOf(c.type)).center());
+        ASSERT_EQ(dialog->ExportType, c.type);
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        dialog->FileEdit->setEditText(file);
+        prompts.clear();
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].Message.toStdString(),
+                  QStringLiteral("File %1 has been created.").arg(file).toStdString());
+        keepArtefact(grabImage(&main), "app/preview", QStringLiteral("export-after-stopped-preview-%1").arg(c.file));
+        ASSERT_TRUE(QFileInfo::exists(file));
+        if (c.type == RetText) {
+            QFile text(file);
+            ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+            const QString rows = QString::fromUtf8(text.readAll());
+            EXPECT_EQ(rows.count(QRegularExpression(QStringLiteral("name \\d+"))), c.rows)
+                << rows.right(200).toStdString();
+            EXPECT_TRUE(rows.contains(QStringLiteral("name %1").arg(c.rows))) << rows.right(200).toStdString();
+        }
+        main.Pages->setCurrentWidget(main.DesignSheet);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Leaving the page while its export runs frees the page's dialog once the

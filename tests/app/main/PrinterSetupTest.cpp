@@ -7,6 +7,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/PrivateCups.h"
 
+#include "app/dialogs/PrnSetup.h"
 #include "app/main/MainEditors.h"
 #include "app/main/Unit1.h"
 #include "platform/graphics/Printer.h"
@@ -16,8 +17,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QPrintDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -73,11 +74,29 @@ TEST_F(PrinterSetupGui, ThePrinterChosenInPrinterSetupIsWhereTheEditorsPrint)
         return EscapeAnswer(request.Buttons);
     });
 
-    // Options ▸ Printer Setup…, the other queue, OK.
-    answerPrintDialog(plain);
+    // Options ▸ Printer Setup…: a setup, titled and worded so, offering
+    // the printer, its paper and the orientation. The other queue, its
+    // only paper, landscape, OK.
+    QString title, okText, paperShown;
+    whenShown<TPrnSetupFrm>([&](TPrnSetupFrm *dialog) {
+        title = dialog->windowTitle();
+        okText = dialog->OKBtn->text();
+        keepArtefact(grabImage(dialog), "app/main", "printer-setup");
+        chooseInList(dialog->PrinterCombo, plain);
+        paperShown = dialog->PaperCombo->currentText();
+        QTest::mouseClick(dialog->LandscapeBtn, Qt::LeftButton, {}, QPoint(8, 10));
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
     tabulix::test::clickCommand(form, "NPrinter");
+    EXPECT_EQ(title, "Printer Setup");
+    EXPECT_EQ(okText, "OK");
+    EXPECT_TRUE(paperShown.contains(QStringLiteral("Letter"))) << paperShown.toStdString();
     EXPECT_EQ(Printer().PrinterName(), plain);
     EXPECT_TRUE(GetPrinterPaperName().contains(QStringLiteral("Letter"))) << GetPrinterPaperName().toStdString();
+    ASSERT_TRUE(Printer().DeviceMode());
+    EXPECT_EQ(Printer().DeviceMode()->dmOrientation, DMORIENT_LANDSCAPE);
+    // Wider than high now, as the page metrics say.
+    EXPECT_GT(Printer().PageWidth(), Printer().PageHeight());
 
     // The editors' Print button prints there, not on the system's default.
     form.SetDesignTab(TDesignTab::DataSource);
@@ -94,7 +113,10 @@ TEST_F(PrinterSetupGui, ThePrinterChosenInPrinterSetupIsWhereTheEditorsPrint)
     EXPECT_EQ(jobsOn(QStringLiteral("TabulixPdf")), 0);
 
     // Cancel changes nothing.
-    whenShown<QPrintDialog>([](QPrintDialog *dialog) { dialog->reject(); });
+    whenShown<TPrnSetupFrm>([](TPrnSetupFrm *dialog) {
+        chooseInList(dialog->PrinterCombo, QStringLiteral("TabulixPdf"));
+        QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+    });
     tabulix::test::clickCommand(form, "NPrinter");
     EXPECT_EQ(Printer().PrinterName(), plain);
     form.close();
