@@ -76,8 +76,8 @@ void TADOConnection::Open()
         sql->SetDbEngine(grwADO);
         sql->SetDBDrv(ddSQLite);
         sql->DatabaseName = sqliteFile;
-        if (SQLiteReadOnly)
-            sql->ConnectOptions = QStringLiteral("QSQLITE_OPEN_READONLY");
+        // A document's file opens read-only and every dataset on it only reads.
+        sql->SetFromDocument(SQLiteReadOnly);
         sql->Open();
         target.DbDrv = ddSQLite;
         target.OdbcString.clear();

@@ -66,7 +66,8 @@ public:
     // instead; empty for any other driver. Raises to refuse the opening.
     using TSQLiteRoute = std::function<QString(const QString &)>;
     void SetSQLiteRoute(TSQLiteRoute route) { m_sqliteRoute = std::move(route); }
-    // Whether an SQLite file reached that way opens read-only.
+    // Whether an SQLite file reached that way was named by a document: it
+    // opens read-only, attaches no other and its statements only read.
     bool SQLiteReadOnly = false;
 
     // Replaces the real connect (tests); raises to fail. The target stays
