@@ -218,8 +218,8 @@ void BM_TreeRebuildAfterPaste(benchmark::State &state)
     TRepFrm designer(report.get(), settings);
     TwzReportDesignerBox *box = designer.ReportDesignerBox;
     report->LoadBuilder();
-    // The paste's own rebuild is left out: the loop times one rebuild.
-    box->OnNeedUpdateTree = nullptr;
+    // The paste's and the undo's own rebuilds fall in the paused time: the
+    // loop times one rebuild.
     box->AfterAddingObject = nullptr;
     designer.UpdateTree();
     for (auto _ : state) {
