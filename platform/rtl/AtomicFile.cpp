@@ -1,5 +1,6 @@
 #include "platform/rtl/AtomicFile.h"
 
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StagedFiles.h"
 
@@ -82,7 +83,7 @@ void writeFileAtomically(const QString &fileName, const std::function<void(QIODe
         fail(systemError(errno));
 
     {
-        QFile device;
+        TFlooredFile<QFile> device(TDiskFloor::ForFile(fileName));
         if (!device.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
             fail(device.errorString());
         try {

@@ -1,6 +1,7 @@
 #include "wzreport/export/wzReportExportHtml.h"
 
 #include "platform/graphics/Picture.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StagedFiles.h"
@@ -152,7 +153,8 @@ namespace {
 
 std::unique_ptr<QTemporaryFile> newPart()
 {
-    auto part = std::make_unique<QTemporaryFile>();
+    std::unique_ptr<QTemporaryFile> part = std::make_unique<TFlooredFile<QTemporaryFile>>(
+        TDiskFloor::ForTemporaryFiles());
     if (!part->open())
         throw EFOpenError(QStringLiteral("Cannot create a temporary file. %1").arg(part->errorString()));
     return part;
