@@ -431,7 +431,13 @@ bool TWZExport2DBF::HasMemoColumns() const
 
 void TWZExport2DBF::ExportToFile(QString &FileName)
 {
-    TWZExport::ExportToFile(FileName);
+    try {
+        TWZExport::ExportToFile(FileName);
+    } catch (...) {
+        // A run that stops (the disk's floor, a cancel) leaves no memo file.
+        CloseMemoFile(false);
+        throw;
+    }
     const bool ok = !ExportResult().Fail && !ExportResult().Cancel && !ExportResult().SkipFile;
     CloseMemoFile(ok);
 }
