@@ -64,9 +64,10 @@ private:
 };
 
 // A file class (QFile, QTemporaryFile, QSaveFile) whose every write first
-// reserves its bytes on the floor. A refused write raises EDiskFloor; while
-// another exception is unwinding (a stream flushed by its destructor) it
-// fails as a plain write error instead.
+// reserves its bytes on the floor. The first refused write raises
+// EDiskFloor (or, while another exception unwinds, fails as a plain write
+// error); every later write fails as a plain write error with the floor's
+// message.
 template <class File>
 class TFlooredFile : public File {
 public:
@@ -80,6 +81,12 @@ public:
 protected:
     qint64 writeData(const char *data, qint64 len) override
     {
+        if (m_floor.Refused()) {
+            // The first refusal ended the run; what still flushes (a stream
+            // going away) fails quietly rather than raising again.
+            this->setErrorString(m_floor.Message());
+            return -1;
+        }
         if (std::uncaught_exceptions() == 0) {
             m_floor.Reserve(len);
         } else {

@@ -106,8 +106,9 @@ TEST(DiskFloor, FilesStopWithAMessageAndLeaveNothing)
     {
         ScopedDiskRoom room(2 * DiskFloorStep, dir.path());
         try {
+            // Bounded, so that a writer the floor misses cannot fill the disk.
             writeFileAtomically(target, [&](QIODevice &d) {
-                for (;;)
+                for (int i = 0; i < 1024; ++i)
                     d.write(chunk);
             });
             FAIL() << "no stop";
@@ -122,13 +123,15 @@ TEST(DiskFloor, FilesStopWithAMessageAndLeaveNothing)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         qint64 written = 0;
         EXPECT_THROW(
-            for (;;) {
+            for (int i = 0; i < 1024; ++i) {
                 file.write(chunk);
                 written += chunk.size();
             },
             EDiskFloor);
         EXPECT_LE(written, DiskFloorStep);
         EXPECT_TRUE(file.Floor().Refused());
+        EXPECT_EQ(file.write(chunk), -1) << "later writes fail without raising";
+        EXPECT_EQ(file.errorString(), TDiskFloor::ForFile(target).Message());
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     // Outside the small volume nothing stops.
