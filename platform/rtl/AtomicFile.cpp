@@ -52,7 +52,7 @@ int createWorkFile(const QFileInfo &target, QByteArray &workPath, int &error)
 
 } // namespace
 
-void writeFileAtomically(const QString &fileName, const std::function<void(QIODevice &)> &write)
+void writeFileAtomically(const QString &fileName, const std::function<void(QIODevice &)> &write, bool keepDiskFloor)
 {
     const QFileInfo target(fileName);
     const QByteArray targetPath = QFile::encodeName(target.absoluteFilePath());
@@ -83,7 +83,7 @@ void writeFileAtomically(const QString &fileName, const std::function<void(QIODe
         fail(systemError(errno));
 
     {
-        TFlooredFile<QFile> device(TDiskFloor::ForFile(fileName));
+        TFlooredFile<QFile> device(keepDiskFloor ? TDiskFloor::ForFile(fileName) : TDiskFloor::None());
         if (!device.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
             fail(device.errorString());
         try {
@@ -118,9 +118,10 @@ void writeFileAtomically(const QString &fileName, const std::function<void(QIODe
     }
 }
 
-void writeFileAtomically(const QString &fileName, const QByteArray &bytes)
+void writeFileAtomically(const QString &fileName, const QByteArray &bytes, bool keepDiskFloor)
 {
-    writeFileAtomically(fileName, [&](QIODevice &device) { device.write(bytes); });
+    writeFileAtomically(
+        fileName, [&](QIODevice &device) { device.write(bytes); }, keepDiskFloor);
 }
 
 // ---- staged files ----------------------------------------------------------------

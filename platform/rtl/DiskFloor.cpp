@@ -72,7 +72,7 @@ QString TDiskFloor::Message() const
 
 void TDiskFloor::Reserve(qint64 Bytes)
 {
-    if (Bytes <= 0)
+    if (Bytes <= 0 || m_path.isEmpty())
         return;
     if (!m_refused && Bytes <= m_allowed) {
         m_allowed -= Bytes;

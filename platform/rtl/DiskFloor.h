@@ -47,6 +47,8 @@ public:
     TDiskFloor(QString Path, QString Subject);
     // For a file: file "<path>".
     static TDiskFloor ForFile(const QString &FileName);
+    // For a file that holds the user's own work: it stops nothing.
+    static TDiskFloor None() { return TDiskFloor(QString(), QString()); }
     // For a temporary file of QTemporaryFile's default place.
     static TDiskFloor ForTemporaryFiles();
 

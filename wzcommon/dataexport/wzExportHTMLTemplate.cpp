@@ -390,7 +390,7 @@ void TWZExport2HTML::StageTemplatePictures(const THTMLTokens &Tokens)
         const QByteArray bytes = stageablePicture(source);
         if (bytes.isEmpty() || !QDir().mkpath(QFileInfo(target).absolutePath()))
             continue;
-        writeFileAtomically(SideFilePath(target), bytes);
+        writeFileAtomically(SideFilePath(target), bytes, true);
         copied << relative;
     }
 }

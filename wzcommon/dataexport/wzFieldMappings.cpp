@@ -538,7 +538,7 @@ void WriteTextToFile(const QString &FileName, const QString &Text, bool Append, 
             throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
         return;
     }
-    writeFileAtomically(FileName, bytes);
+    writeFileAtomically(FileName, bytes, true);
 }
 
 } // namespace tabulix

@@ -387,7 +387,7 @@ QString TwzReportExportHtml::MakeObjectImageTag(TWZPrintable &Obj)
     int width = bitmap.width();
     int height = bitmap.height();
     if (png) {
-        TPicture(bitmap).saveToFile(path, gkPNG);
+        TPicture(bitmap).saveToFile(path, gkPNG, true);
     } else {
         // The encoders want two lines at least.
         if (height == 1) {
@@ -397,7 +397,7 @@ QString TwzReportExportHtml::MakeObjectImageTag(TWZPrintable &Obj)
                 bitmap.setPixel(x, 1, line.pixel(x, 0));
             height = 2;
         }
-        TPicture(bitmap).saveToFile(path, gkJPEG);
+        TPicture(bitmap).saveToFile(path, gkJPEG, true);
     }
     if (width <= 0 || !QFileInfo::exists(path))
         return QString();

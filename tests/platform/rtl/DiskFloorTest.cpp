@@ -107,10 +107,13 @@ TEST(DiskFloor, FilesStopWithAMessageAndLeaveNothing)
         ScopedDiskRoom room(2 * DiskFloorStep, dir.path());
         try {
             // Bounded, so that a writer the floor misses cannot fill the disk.
-            writeFileAtomically(target, [&](QIODevice &d) {
-                for (int i = 0; i < 1024; ++i)
-                    d.write(chunk);
-            });
+            writeFileAtomically(
+                target,
+                [&](QIODevice &d) {
+                    for (int i = 0; i < 1024; ++i)
+                        d.write(chunk);
+                },
+                true);
             FAIL() << "no stop";
         } catch (const EDiskFloor &e) {
             EXPECT_EQ(e.message(), expected);
@@ -134,8 +137,14 @@ TEST(DiskFloor, FilesStopWithAMessageAndLeaveNothing)
         EXPECT_EQ(file.errorString(), TDiskFloor::ForFile(target).Message());
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-    // Outside the small volume nothing stops.
-    ScopedDiskRoom elsewhere(0, dir.filePath(QStringLiteral("other")));
-    writeFileAtomically(target, QByteArray(3 * DiskFloorStep, 'y'));
-    EXPECT_EQ(QFileInfo(target).size(), 3 * DiskFloorStep);
+    // Outside the small volume nothing stops, and the user's own work is
+    // saved without the floor.
+    {
+        ScopedDiskRoom elsewhere(0, dir.filePath(QStringLiteral("other")));
+        writeFileAtomically(target, QByteArray(3 * DiskFloorStep, 'y'), true);
+        EXPECT_EQ(QFileInfo(target).size(), 3 * DiskFloorStep);
+    }
+    ScopedDiskRoom full(0, dir.path());
+    writeFileAtomically(target, QByteArray(2 * DiskFloorStep, 'z'));
+    EXPECT_EQ(QFileInfo(target).size(), 2 * DiskFloorStep);
 }
