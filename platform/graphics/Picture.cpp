@@ -59,9 +59,7 @@ QByteArray writeWithQt(const QImage &image, const char *format, int quality = -1
 
 } // namespace
 
-TPicture::TPicture(const QImage &image, TGraphicKind kind)
-    : m_image(image)
-    , m_kind(image.isNull() ? gkNone : kind)
+TPicture::TPicture(const QImage &image, TGraphicKind kind) : m_image(image), m_kind(image.isNull() ? gkNone : kind)
 {
 }
 
@@ -102,9 +100,8 @@ TPicture TPicture::fromData(const QByteArray &data)
     const qint64 width = qAbs(qint64(size.width()));
     const qint64 height = qAbs(qint64(size.height()));
     if (width > maxSide || height > maxSide || width * height > maxPixels)
-        throw EInvalidGraphic(QStringLiteral("The picture is too large (%1 x %2 pixels)")
-                                  .arg(size.width())
-                                  .arg(size.height()));
+        throw EInvalidGraphic(
+            QStringLiteral("The picture is too large (%1 x %2 pixels)").arg(size.width()).arg(size.height()));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         throw EInvalidGraphic(QStringLiteral("The picture is damaged: %1").arg(reader.errorString()));
@@ -131,10 +128,8 @@ QByteArray TPicture::toData(TGraphicKind format) const
     if (m_image.isNull())
         throw EWriteError(QStringLiteral("There is no picture to save"));
     switch (format) {
-    case gkBitmap:
-        return writeWithQt(opaque(m_image), "bmp");
-    case gkPNG:
-        return writeWithQt(m_image, "png");
+    case gkBitmap: return writeWithQt(opaque(m_image), "bmp");
+    case gkPNG: return writeWithQt(m_image, "png");
     case gkJPEG:
         if (m_kind == gkJPEG && !m_jpegData.isEmpty())
             return m_jpegData;
@@ -146,20 +141,17 @@ QByteArray TPicture::toData(TGraphicKind format) const
                                   .arg(m_image.width())
                                   .arg(m_image.height()));
         return writeWithQt(m_image.convertToFormat(QImage::Format_ARGB32), "ico");
-    case gkGIF:
-        return encodeGif(m_image, effectiveTransparentColor());
-    case gkMetafile:
-        return encodeEnhancedMetafile(m_image);
-    case gkNone:
-        break;
+    case gkGIF: return encodeGif(m_image, effectiveTransparentColor());
+    case gkMetafile: return encodeEnhancedMetafile(m_image);
+    case gkNone: break;
     }
     throw EWriteError(QStringLiteral("Unknown picture format"));
 }
 
-void TPicture::saveToFile(const QString &fileName, TGraphicKind format) const
+void TPicture::saveToFile(const QString &fileName, TGraphicKind format, bool keepDiskFloor) const
 {
     const QByteArray bytes = toData(format);
-    writeFileAtomically(fileName, bytes);
+    writeFileAtomically(fileName, bytes, keepDiskFloor);
 }
 
 } // namespace tabulix

@@ -51,7 +51,8 @@ public:
     // metafile holding the image. A JPEG picture saved as JPEG keeps its bytes.
     QByteArray toData(TGraphicKind format) const;
     // Writes atomically; failures raise EWriteError or EFOpenError.
-    void saveToFile(const QString &fileName, TGraphicKind format) const;
+    // keepDiskFloor: as writeFileAtomically's (an export's pictures).
+    void saveToFile(const QString &fileName, TGraphicKind format, bool keepDiskFloor = false) const;
 
 private:
     QImage m_image;

@@ -1,6 +1,7 @@
 #include "platform/os/FolderZipper.h"
 
 #include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDateTime>
@@ -60,8 +61,8 @@ struct DeflatedPiece {
 DeflatedPiece deflatePiece(const QByteArray &input, const QByteArray &dictionary, bool last, int level)
 {
     DeflatedPiece piece;
-    piece.crc = quint32(crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(input.constData()),
-                                size_t(input.size())));
+    piece.crc = quint32(
+        crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(input.constData()), size_t(input.size())));
     z_stream z{};
     if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
         piece.error = QStringLiteral("the compressor could not start");
@@ -122,9 +123,7 @@ void dosDateTime(const QDateTime &modified, quint16 &date, quint16 &time)
 class ZipWriter {
 public:
     ZipWriter(const QString &zipFileName, int level)
-        : m_out(zipFileName)
-        , m_name(zipFileName)
-        , m_level(level)
+        : m_out(TDiskFloor::ForFile(zipFileName), zipFileName), m_name(zipFileName), m_level(level)
     {
         if (!m_out.open(QIODevice::WriteOnly))
             throw EFOpenError(QStringLiteral("Cannot create %1: %2").arg(zipFileName, m_out.errorString()));
@@ -172,10 +171,10 @@ public:
             putU32(directory, e.compressed);
             putU32(directory, e.size);
             putU16(directory, quint32(e.name.size()));
-            putU16(directory, 0); // extra field
-            putU16(directory, 0); // comment
-            putU16(directory, 0); // disk
-            putU16(directory, 0); // internal attributes
+            putU16(directory, 0);              // extra field
+            putU16(directory, 0);              // comment
+            putU16(directory, 0);              // disk
+            putU16(directory, 0);              // internal attributes
             putU32(directory, 0100644u << 16); // a regular file, rw-r--r--
             putU32(directory, e.offset);
             directory += e.name;
@@ -297,7 +296,7 @@ private:
         }
     }
 
-    QSaveFile m_out;
+    TFlooredFile<QSaveFile> m_out;
     QString m_name;
     int m_level;
     std::vector<Entry> m_entries;
@@ -368,6 +367,9 @@ void ZipFolder(const QString &folder, const QString &zipFileName, const TZipFold
     for (const QString &name : std::as_const(ordered))
         total += QFileInfo(root.filePath(name)).size();
     if (total >= kOwnWriterLimit || ordered.size() >= kOwnWriterMaxEntries) {
+        // The library writes on its own: the archive, never larger than
+        // what it stores, is reserved whole beforehand.
+        TDiskFloor::ForFile(zipFileName).Reserve(total);
         zipWithLibzip(root, ordered, zipFileName, options);
         return;
     }

@@ -1,5 +1,6 @@
 #include "platform/rtl/AtomicFile.h"
 
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StagedFiles.h"
 
@@ -51,7 +52,7 @@ int createWorkFile(const QFileInfo &target, QByteArray &workPath, int &error)
 
 } // namespace
 
-void writeFileAtomically(const QString &fileName, const std::function<void(QIODevice &)> &write)
+void writeFileAtomically(const QString &fileName, const std::function<void(QIODevice &)> &write, bool keepDiskFloor)
 {
     const QFileInfo target(fileName);
     const QByteArray targetPath = QFile::encodeName(target.absoluteFilePath());
@@ -82,7 +83,7 @@ void writeFileAtomically(const QString &fileName, const std::function<void(QIODe
         fail(systemError(errno));
 
     {
-        QFile device;
+        TFlooredFile<QFile> device(keepDiskFloor ? TDiskFloor::ForFile(fileName) : TDiskFloor::None());
         if (!device.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
             fail(device.errorString());
         try {
@@ -117,9 +118,10 @@ void writeFileAtomically(const QString &fileName, const std::function<void(QIODe
     }
 }
 
-void writeFileAtomically(const QString &fileName, const QByteArray &bytes)
+void writeFileAtomically(const QString &fileName, const QByteArray &bytes, bool keepDiskFloor)
 {
-    writeFileAtomically(fileName, [&](QIODevice &device) { device.write(bytes); });
+    writeFileAtomically(
+        fileName, [&](QIODevice &device) { device.write(bytes); }, keepDiskFloor);
 }
 
 // ---- staged files ----------------------------------------------------------------

@@ -20,7 +20,11 @@ namespace tabulix {
 // Raises EFOpenError ("Cannot create file ...") when the file cannot be
 // made and EWriteError ("Cannot write file ...") when writing or the final
 // replacement fails; exceptions of `write` pass through.
-void writeFileAtomically(const QString &fileName, const std::function<void(QIODevice &)> &write);
-void writeFileAtomically(const QString &fileName, const QByteArray &bytes);
+// With keepDiskFloor (the files an export writes), a write that would leave
+// its disk below the floor stops with EDiskFloor (platform/rtl/DiskFloor.h);
+// the files that hold the user's own work are written without it.
+void writeFileAtomically(const QString &fileName, const std::function<void(QIODevice &)> &write,
+                         bool keepDiskFloor = false);
+void writeFileAtomically(const QString &fileName, const QByteArray &bytes, bool keepDiskFloor = false);
 
 } // namespace tabulix

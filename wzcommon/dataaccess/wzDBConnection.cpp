@@ -236,7 +236,10 @@ void TConnectionAttr::SetValue(const QString &value)
         QString text = value;
         TDbKind kind = dntUnknown;
         ExtractDbKindPrefix(text, kind);
-        movedPassword = GetConnectionStringPassword(text);
+        // The string's own password only: a data-link file it names is read
+        // when the connection opens, not whenever a template is loaded (the
+        // report list loads every template of a folder).
+        movedPassword = ExtractPassword(text);
         stored = value.left(value.size() - text.size()) + RemoveConnectionStringPasswords(text);
     }
     m_value = stored;

@@ -48,12 +48,7 @@ bool isStringResultType(TFieldType type)
 // Sets the level for a scope and puts the previous one back.
 class LevelScope {
 public:
-    LevelScope(TExportLevel &level, TExportLevel value)
-        : m_level(level)
-        , m_saved(level)
-    {
-        level = value;
-    }
+    LevelScope(TExportLevel &level, TExportLevel value) : m_level(level), m_saved(level) { level = value; }
     ~LevelScope() { m_level = m_saved; }
     LevelScope(const LevelScope &) = delete;
     LevelScope &operator=(const LevelScope &) = delete;
@@ -142,7 +137,8 @@ void TWZExport::ResolveMappingField(TFieldMapping &Mapping, int MappingIndex, in
     if (cacheable && Field) {
         if (FResolvedFields.size() <= size_t(MappingIndex))
             FResolvedFields.resize(size_t(MappingIndex) + 1);
-        FResolvedFields[size_t(MappingIndex)] = {FSrcDataset, FSrcDataset->FieldsGeneration(), Mapping.SrcFieldName(), Field};
+        FResolvedFields[size_t(MappingIndex)] = {FSrcDataset, FSrcDataset->FieldsGeneration(), Mapping.SrcFieldName(),
+                                                 Field};
     }
 }
 
@@ -175,7 +171,7 @@ void TWZExport::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
         const TColor altColor = FAlternateRowColor != clNone && (FRowsExported / FDestCols) % 2 == 1
                                     ? FAlternateRowColor
                                     : clNone;
-        TFont columnFont; // the last font a grid column gave in this record
+        TFont columnFont;              // the last font a grid column gave in this record
         std::optional<TFont> menuFont; // made when a cell first needs it
         TDBGridCellParams &p = *FCellParams;
         // The cells' bytes go to the memory buffer in one piece at the end
@@ -251,7 +247,8 @@ void TWZExport::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
                         CreateCalculator();
                     const TExportEvalResult r = Evaluate(totals ? m->TrgTotalsExpression() : m->SrcFieldName());
                     if (!r.Error.isEmpty())
-                        throw Exception(QStringLiteral("MapErr-00003: Invalid expression:\r\n%1.").arg(m->SrcFieldName()));
+                        throw Exception(
+                            QStringLiteral("MapErr-00003: Invalid expression:\r\n%1.").arg(m->SrcFieldName()));
                     p.Text = r.Value;
                     p.IsNull = r.ResultType == vkDbNull;
                     if (totals && isStringResultType(p.DataType) && (!field || IsNumericFieldType(field->DataType()))) {
@@ -306,8 +303,8 @@ QString TWZExport::FilePathInExportFolder(const QString &Name) const
     const QString folder = ExportFolder();
     const QString path = resolveInsideFolder(folder, Name);
     if (path.isEmpty())
-        throw Exception(QStringLiteral("ExpErr-00007: The file name '%1' leads outside the export folder '%2'.")
-                            .arg(Name, folder));
+        throw Exception(
+            QStringLiteral("ExpErr-00007: The file name '%1' leads outside the export folder '%2'.").arg(Name, folder));
     return path;
 }
 
@@ -348,7 +345,7 @@ void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileNa
     if (!field || !IsBinaryBlobDataType(field->DataType())) {
         QByteArray bytes = TEncoding::UTF8()->GetPreamble();
         bytes += FCellParams->Text.toUtf8();
-        writeFileAtomically(SideFilePath(path), bytes);
+        writeFileAtomically(SideFilePath(path), bytes, true);
         return;
     }
 
@@ -367,7 +364,7 @@ void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileNa
         // RTF, XML, HTML or template text has no picture in it: the file
         // gets the bytes as they are, like any other blob that is no picture.
         if (DetectContentFormat(stream) != cfNone || GraphicClassFromStream(stream, offset) == gkNone) {
-            writeFileAtomically(SideFilePath(path), content);
+            writeFileAtomically(SideFilePath(path), content, true);
             return;
         }
         if (content.size() >= 2)
@@ -376,7 +373,7 @@ void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileNa
     if (picture.isEmpty())
         return;
     SaveGraphicAsPictureType(picture, SideFilePath(path),
-                             PictureTypeFromExt(QLatin1Char('.') + QFileInfo(path).suffix()));
+                             PictureTypeFromExt(QLatin1Char('.') + QFileInfo(path).suffix()), true);
 }
 
 } // namespace tabulix

@@ -5,6 +5,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/DateFormat.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
@@ -21,8 +22,8 @@
 #include <QtEndian>
 
 #include <cmath>
-#include <limits>
 #include <cstdio>
+#include <limits>
 
 namespace tabulix {
 
@@ -97,10 +98,8 @@ bool dBaseIIIType(TFieldType t)
     case ftWideMemo:
     case ftOraTimeStamp:
     case ftExtended:
-    case ftSingle:
-        return true;
-    default:
-        return false;
+    case ftSingle: return true;
+    default: return false;
     }
 }
 
@@ -411,8 +410,9 @@ TWZExport2DBF::Column TWZExport2DBF::ColumnOf(int MappingIndex, bool Totals)
         const TField *field = CellField(MappingGridColumn(MappingIndex), MappingIndex);
         c.Name = field ? field->FieldName() : m->SrcFieldName();
         c.DataType = m->TrgFieldType() != ftUnknown ? m->TrgFieldType() : (field ? field->DataType() : ftUnknown);
-        srcSize = m->TrgFieldSize() > 0 ? m->TrgFieldSize()
-                                        : m->SrcFieldSize() > 0 ? m->SrcFieldSize() : (field ? field->Size() : 0);
+        srcSize = m->TrgFieldSize() > 0   ? m->TrgFieldSize()
+                  : m->SrcFieldSize() > 0 ? m->SrcFieldSize()
+                                          : (field ? field->Size() : 0);
     }
     GetColProperties(c.Name, c.DataType, c.Scale, c.Size, c.Kind, srcSize);
     return c;
@@ -431,7 +431,13 @@ bool TWZExport2DBF::HasMemoColumns() const
 
 void TWZExport2DBF::ExportToFile(QString &FileName)
 {
-    TWZExport::ExportToFile(FileName);
+    try {
+        TWZExport::ExportToFile(FileName);
+    } catch (...) {
+        // A run that stops (the disk's floor, a cancel) leaves no memo file.
+        CloseMemoFile(false);
+        throw;
+    }
     const bool ok = !ExportResult().Fail && !ExportResult().Cancel && !ExportResult().SkipFile;
     CloseMemoFile(ok);
 }
@@ -642,9 +648,10 @@ QByteArray TWZExport2DBF::CellBytes(const Column &c, const TField *Field, const 
     }
     switch (c.Kind) {
     case 'N':
-        if (Expression && !(c.DataType == ftFloat || c.DataType == ftExtended || c.DataType == ftSingle
-                            || c.DataType == ftInteger || c.DataType == ftSmallint || c.DataType == ftLargeint
-                            || c.DataType == ftCurrency || c.DataType == ftBCD || c.DataType == ftFMTBcd)) {
+        if (Expression
+            && !(c.DataType == ftFloat || c.DataType == ftExtended || c.DataType == ftSingle || c.DataType == ftInteger
+                 || c.DataType == ftSmallint || c.DataType == ftLargeint || c.DataType == ftCurrency
+                 || c.DataType == ftBCD || c.DataType == ftFMTBcd)) {
             double v = 0;
             if (!TryStrToFloat(Text.trimmed(), v))
                 return QByteArray(size, ' ');
@@ -675,8 +682,7 @@ QByteArray TWZExport2DBF::CellBytes(const Column &c, const TField *Field, const 
         return b;
     }
     case 'T':
-    case '@':
-        return julianBytes(dateTime());
+    case '@': return julianBytes(dateTime());
     case 'D': {
         int y = 0, mo = 0, d = 0;
         DecodeDate(dateTime(), y, mo, d);
@@ -715,11 +721,15 @@ QByteArray TWZExport2DBF::CellBytes(const Column &c, const TField *Field, const 
                     --end;
                 text.truncate(end);
             }
-        } else if (Expression && (c.DataType == ftDate || c.DataType == ftDateTime || c.DataType == ftTimeStamp
-                                  || c.DataType == ftOraTimeStamp)) {
+        } else if (Expression
+                   && (c.DataType == ftDate || c.DataType == ftDateTime || c.DataType == ftTimeStamp
+                       || c.DataType == ftOraTimeStamp)) {
             int y = 0, mo = 0, d = 0;
             DecodeDate(dateTime(), y, mo, d);
-            text = QStringLiteral("%1%2%3").arg(y, 4, 10, QLatin1Char('0')).arg(mo, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+            text = QStringLiteral("%1%2%3")
+                       .arg(y, 4, 10, QLatin1Char('0'))
+                       .arg(mo, 2, 10, QLatin1Char('0'))
+                       .arg(d, 2, 10, QLatin1Char('0'));
         }
         return fit(TextBytes(text, oem), ' ');
     }
@@ -731,8 +741,8 @@ QByteArray TWZExport2DBF::CellBytes(const Column &c, const TField *Field, const 
 void TWZExport2DBF::OpenMemoFile()
 {
     const QFileInfo target(ExportFileName());
-    FMemoFileName = target.absoluteDir().filePath(target.completeBaseName()
-                                                  + (FVersion == dFoxPro ? QStringLiteral(".fpt") : QStringLiteral(".dbt")));
+    FMemoFileName = target.absoluteDir().filePath(
+        target.completeBaseName() + (FVersion == dFoxPro ? QStringLiteral(".fpt") : QStringLiteral(".dbt")));
     // Written beside the table and moved into place with it.
     QTemporaryFile work(FMemoFileName + QStringLiteral(".XXXXXX"));
     work.setAutoRemove(false);
@@ -740,9 +750,10 @@ void TWZExport2DBF::OpenMemoFile()
         throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(FMemoFileName, work.errorString()));
     FMemoWorkName = work.fileName();
     work.close();
-    FMemoStream = std::make_unique<QFile>(FMemoWorkName);
+    FMemoStream = std::make_unique<TFlooredFile<QFile>>(TDiskFloor::ForFile(FMemoFileName), FMemoWorkName);
     if (!FMemoStream->open(QIODevice::ReadWrite | QIODevice::Truncate))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(FMemoFileName, FMemoStream->errorString()));
+        throw EFOpenError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FMemoFileName, FMemoStream->errorString()));
     const int headerSize = FVersion == dBaseIII ? 512 : std::max<int>(512, FMemoBlockSize);
     QByteArray header(headerSize, '\0');
     if (FVersion == dFoxPro) {
@@ -757,7 +768,8 @@ void TWZExport2DBF::OpenMemoFile()
         }
     }
     if (FMemoStream->write(header) != header.size())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FMemoFileName, FMemoStream->errorString()));
+        throw EWriteError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(FMemoFileName, FMemoStream->errorString()));
 }
 
 QString TWZExport2DBF::AppendMemo(const Column &c, const TField *Field, const QString &Text)

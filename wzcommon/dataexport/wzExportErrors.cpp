@@ -3,6 +3,7 @@
 
 #include "wzcommon/dataexport/wzExport.h"
 
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Encoding.h"
 
 #include <QBuffer>
@@ -10,8 +11,8 @@
 
 namespace tabulix {
 
-void TWZExport::HandleRowError(const QString &ErrorMessage, const QString &TargetName, quint32 RowNo,
-                               bool &SkipRecord, bool CanRaise)
+void TWZExport::HandleRowError(const QString &ErrorMessage, const QString &TargetName, quint32 RowNo, bool &SkipRecord,
+                               bool CanRaise)
 {
     ++FErrorCount;
     const bool inRecord = FExportLevel == elRow || FExportLevel == elCell;
@@ -35,14 +36,9 @@ void TWZExport::HandleRowError(const QString &ErrorMessage, const QString &Targe
                 SkipRecord = true;
             }
             break;
-        case ehtIgnore:
-            SkipRecord = true;
-            break;
-        case ehtSkipFile:
-            skipFile = true;
-            break;
-        default:
-            cancel = true;
+        case ehtIgnore: SkipRecord = true; break;
+        case ehtSkipFile: skipFile = true; break;
+        default: cancel = true;
         }
     }
     FExportResult.SkipFile = skipFile;
@@ -120,7 +116,7 @@ void TWZExport::WriteLogLine(bool bad, const QString &message)
             const TTableMapping *t = FTableMappings->GetItem(FMultiExportItemIndex);
             append = SameMappingName(fileName, bad ? t->BadRecordLogFileName() : t->RecordLogFileName());
         }
-        auto file = std::make_unique<QFile>(fileName);
+        auto file = std::make_unique<TFlooredFile<QFile>>(TDiskFloor::ForFile(fileName), fileName);
         if (!file->open(QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate)))
             throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file->errorString()));
         if (file->size() == 0)

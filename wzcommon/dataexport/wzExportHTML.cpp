@@ -5,6 +5,7 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/DateFormat.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Encoding.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
 #include "wzcommon/expressions/wzContentDetection.h"
@@ -257,8 +258,8 @@ void TWZExport2HTML::WriteHeader()
             + QLatin1Char('>'));
 }
 
-QString TWZExport2HTML::WriteHeaderCellText(int GridColumn, int MappingIndex, const QString &Text,
-                                            bool WithBackground, bool WithWidth)
+QString TWZExport2HTML::WriteHeaderCellText(int GridColumn, int MappingIndex, const QString &Text, bool WithBackground,
+                                            bool WithWidth)
 {
     const TFieldMapping *m = Mappings()->GetItem(MappingIndex);
     const bool gridColumn = GridStyling() && !m->SrcIsExpression() && GridColumn >= 0;
@@ -283,7 +284,8 @@ QString TWZExport2HTML::WriteHeaderCellText(int GridColumn, int MappingIndex, co
         const TFont font = gridColumn ? DBGrid()->ExportColumnTitleFont(GridColumn) : DBGrid()->ExportTitleFont();
         text = CellFontText(Text, &font);
     }
-    return QStringLiteral("<td") + (parts.isEmpty() ? QString() : QStringLiteral(" style=") + quoted(parts.join(QLatin1Char(';'))))
+    return QStringLiteral("<td")
+           + (parts.isEmpty() ? QString() : QStringLiteral(" style=") + quoted(parts.join(QLatin1Char(';'))))
            + QLatin1Char('>') + text + QStringLiteral("</td>");
 }
 
@@ -383,7 +385,8 @@ void TWZExport2HTML::WriteCell(int GridColumn, int MappingIndex, bool Totals)
                 style += QStringLiteral("width:%1px;").arg(plain ? 88 : GetColumnWidth(MappingIndex));
             if (!plain && !FAltRow && p.BackColor() != DBGrid()->ExportGridColor())
                 style += QStringLiteral("background-color:#") + ColorToHTMLHex(p.BackColor()) + QLatin1Char(';');
-            const QString start = QStringLiteral("<td") + (style.isEmpty() ? QString() : QStringLiteral(" style=") + quoted(style))
+            const QString start = QStringLiteral("<td")
+                                  + (style.isEmpty() ? QString() : QStringLiteral(" style=") + quoted(style))
                                   + QLatin1Char('>');
             QString line;
             if (SingleRow()) {
@@ -629,10 +632,12 @@ QString TWZExport2HTML::MakeImageTag(const TField *Field, int GridColumn, const 
             // empty until then.
             if (dataPicture || QFileInfo(path).size() == 0) {
                 if (!source.isEmpty() && picture.kind() == kind && kind != gkBitmap)
-                    writeFileAtomically(path, source); // saved as it is
+                    writeFileAtomically(path, source, true); // saved as it is
                 else
-                    picture.saveToFile(path, kind);
+                    picture.saveToFile(path, kind, true);
             }
+        } catch (const EDiskFloor &) {
+            throw; // ends the run
         } catch (const Exception &) {
             // Ignored: a picture that cannot be saved gets no tag; the cell keeps its text.
             return QString();
@@ -692,8 +697,10 @@ bool TWZExport2HTML::CreateIndexFile(const QStringList &FileMappings, QString &F
                 + QStringLiteral("<br>") + lt;
     }
     page += QStringLiteral("</body>") + lt + QStringLiteral("</html>") + lt;
-    writeFileAtomically(FileName, (IncludeBOM() ? EncodingObject()->GetPreamble() : QByteArray())
-                                      + EncodingObject()->GetBytes(page));
+    writeFileAtomically(FileName,
+                        (IncludeBOM() ? EncodingObject()->GetPreamble() : QByteArray())
+                            + EncodingObject()->GetBytes(page),
+                        true);
     if (LogFileWriter())
         *LogFileWriter() << FormatDateTime(QStringLiteral("c"), Now()) << QStringLiteral(" Index file created\r\n");
     return true;

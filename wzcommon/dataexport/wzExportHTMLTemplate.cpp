@@ -8,6 +8,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/NumberFormat.h"
 #include "platform/rtl/PathInFolder.h"
@@ -16,9 +17,11 @@
 #include "wzcommon/expressions/wzHTMLParser.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -304,6 +307,37 @@ void THTMLTemplateFiller::Run(THTMLTemplateState &state)
 
 // ---- the exporter's side -----------------------------------------------------------
 
+namespace {
+
+// The largest picture a template's page takes along.
+constexpr qint64 maxStagedPicture = qint64(16) << 20;
+
+// The bytes of a picture the program's readers take (PNG, JPEG, GIF, BMP,
+// ICO) by its name and by its content, at most maxStagedPicture of them;
+// empty for anything else.
+QByteArray stageablePicture(const QString &source)
+{
+    static const QStringList suffixes{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                      QStringLiteral("jpe"), QStringLiteral("gif"), QStringLiteral("bmp"),
+                                      QStringLiteral("ico")};
+    if (!suffixes.contains(QFileInfo(source).suffix().toLower()))
+        return {};
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > maxStagedPicture)
+        return {};
+    QByteArray bytes = in.read(maxStagedPicture + 1);
+    if (bytes.size() > maxStagedPicture)
+        return {};
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    static const QList<QByteArray> formats{"png", "jpeg", "gif", "bmp", "ico"};
+    if (!formats.contains(QImageReader::imageFormat(&buffer)))
+        return {};
+    return bytes;
+}
+
+} // namespace
+
 void TWZExport2HTML::ExportTemplateToFile(QString &FileName)
 {
     if (!QFileInfo::exists(FTemplate)) {
@@ -322,9 +356,10 @@ void TWZExport2HTML::ExportTemplateToFile(QString &FileName)
 
 void TWZExport2HTML::StageTemplatePictures(const THTMLTokens &Tokens)
 {
-    static const QRegularExpression img(
-        QStringLiteral(R"re(^<img\b.*?\ssrc\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression img(QStringLiteral(
+                                            R"re(^<img\b.*?\ssrc\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re"),
+                                        QRegularExpression::CaseInsensitiveOption
+                                            | QRegularExpression::DotMatchesEverythingOption);
     const QString templateFolder = QFileInfo(FTemplate).absolutePath();
     const QString exportFolder = ExportFolder();
     QStringList copied;
@@ -350,12 +385,14 @@ void TWZExport2HTML::StageTemplatePictures(const THTMLTokens &Tokens)
         const QString target = resolveInsideFolder(exportFolder, relative);
         if (source.isEmpty() || target.isEmpty() || !QFileInfo(source).isFile() || QFileInfo::exists(target))
             continue;
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly))
+        // Only pictures go with the page: anything else the template names
+        // stays where it is.
+        const QByteArray bytes = stageablePicture(source);
+        if (bytes.isEmpty())
             continue;
         // Made with the target, like the pictures themselves.
         MakeSideFolder(QFileInfo(target).absolutePath());
-        writeFileAtomically(SideFilePath(target), in.readAll());
+        writeFileAtomically(SideFilePath(target), bytes, true);
         copied << relative;
     }
 }
@@ -433,6 +470,8 @@ void TWZExport2HTML::ExportData()
     try {
         FillTemplate();
     } catch (const EExportCancelled &) {
+        throw;
+    } catch (const EDiskFloor &) {
         throw;
     } catch (const Exception &e) {
         bool skip = false;

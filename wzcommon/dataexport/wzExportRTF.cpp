@@ -7,6 +7,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/graphics/WmfWriter.h"
 #include "platform/os/SystemInfo.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Encoding.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
 
@@ -181,11 +182,11 @@ void TWZExport2RTF::WriteHeaderCell(int GridColumn, int MappingIndex, const QStr
     const TFont font = ColHeadersFont() ? *ColHeadersFont()
                        : gridColumn     ? DBGrid()->ExportColumnTitleFont(GridColumn)
                                         : ScreenMenuFont();
-    const QString alignment =
-        alignmentWord(gridColumn ? DBGrid()->ExportColumnTitleAlignment(GridColumn) : taLeftJustify);
-    WriteString(QStringLiteral("\\pard\\intbl{") + alignment + Spacing()
-                + TextRun(font.Name, font.Style, HeaderColor(MappingIndex), EscapeText(Caption), font.Color,
-                          font.Size()));
+    const QString alignment = alignmentWord(gridColumn ? DBGrid()->ExportColumnTitleAlignment(GridColumn)
+                                                       : taLeftJustify);
+    WriteString(
+        QStringLiteral("\\pard\\intbl{") + alignment + Spacing()
+        + TextRun(font.Name, font.Style, HeaderColor(MappingIndex), EscapeText(Caption), font.Color, font.Size()));
     PutLine(QStringLiteral("\\cell}"));
 }
 
@@ -204,7 +205,7 @@ void TWZExport2RTF::ExportToStream(QIODevice &stream)
     ColorIndex(clBtnFace);
     // The table waits in a temporary file rather than in memory, so a large
     // export does not hold the whole document.
-    QTemporaryFile cache;
+    TFlooredFile<QTemporaryFile> cache{TDiskFloor::ForTemporaryFiles()};
     if (!cache.open())
         throw EFOpenError(QStringLiteral("Cannot create a temporary file. %1").arg(cache.errorString()));
     TWZExport::ExportToStream(cache);
@@ -291,7 +292,8 @@ void TWZExport2RTF::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
                 PutLine(QStringLiteral("\\trowd\\trgaph40"));
                 const bool odd = (RowsExported() / DestCols()) % 2 == 1;
                 TDataSet *ds = SrcDataset();
-                const bool followRecords = GridStyling() && ds && !ds->UniDirectional() && AlternateRowColor() == clNone;
+                const bool followRecords = GridStyling() && ds && !ds->UniDirectional()
+                                           && AlternateRowColor() == clNone;
                 int moved = 0;
                 int right = 0;
                 for (int group = 0; group < (totals ? 1 : DestCols()); ++group) {

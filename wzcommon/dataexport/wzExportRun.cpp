@@ -8,6 +8,7 @@
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/DateFormat.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
@@ -17,11 +18,11 @@
 #include "wzcommon/foundation/wzMiscUtils.h"
 
 #include <QBuffer>
-#include <QLocale>
-#include <QFileDevice>
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryFile>
 
 #include <cmath>
@@ -38,10 +39,8 @@ bool isAppendingMode(TExportMode mode)
     case emAppend:
     case emUpdate:
     case emDelete:
-    case emAppendUpdate:
-        return true;
-    default:
-        return false;
+    case emAppendUpdate: return true;
+    default: return false;
     }
 }
 
@@ -54,9 +53,8 @@ bool holdsRecords(TErrorHandlingType policy)
 
 QString exportModeWord(TExportMode mode)
 {
-    static const char *const words[] = {"emNone",          "emCreate",      "emReplace", "emCreateInsert",
-                                        "emReplaceInsert", "emEmptyInsert", "emAppend",  "emUpdate",
-                                        "emDelete",        "emAppendUpdate"};
+    static const char *const words[] = {"emNone",        "emCreate", "emReplace", "emCreateInsert", "emReplaceInsert",
+                                        "emEmptyInsert", "emAppend", "emUpdate",  "emDelete",       "emAppendUpdate"};
     return QString::fromLatin1(words[mode]);
 }
 
@@ -338,9 +336,9 @@ void TWZExport::ExportData()
                 TFunctionDescrs calls;
                 for (int i = 0; i < FMappings->Count(); ++i) {
                     const TFieldMapping *m = FMappings->GetItem(i);
-                    for (const QString &text : {m->SrcIsExpression() ? m->SrcFieldName() : QString(),
-                                                m->TrgFileIsExpression() ? m->TrgFileName() : QString(),
-                                                m->TrgTotalsExpression()})
+                    for (const QString &text :
+                         {m->SrcIsExpression() ? m->SrcFieldName() : QString(),
+                          m->TrgFileIsExpression() ? m->TrgFileName() : QString(), m->TrgTotalsExpression()})
                         CollectFunctionCalls(text, calls);
                 }
                 // One registration for all: a later one would start the
@@ -372,6 +370,8 @@ void TWZExport::ExportData()
         WriteFooter();
     } catch (const EExportCancelled &) {
         throw;
+    } catch (const EDiskFloor &) {
+        throw; // the disk's floor ends the run, whatever skips a record
     } catch (const Exception &e) {
         bool skip = false;
         HandleRowError(e.message(), FExportFileName, FSourceRowNo, skip, true);
@@ -479,6 +479,8 @@ void TWZExport::ExportRow()
         WriteRecord(false, true);
     } catch (const EExportCancelled &) {
         throw;
+    } catch (const EDiskFloor &) {
+        throw; // the disk's floor ends the run, whatever skips a record
     } catch (const Exception &e) {
         HandleRowError(e.message(), FExportFileName, FSourceRowNo, skipped, true);
         return;
@@ -492,7 +494,8 @@ void TWZExport::AfterRow()
     if (OnAfterWriteRow)
         OnAfterWriteRow(this);
     if (FLogFileWriter && FRowsExported % 100000 == 0) {
-        QString line = FormatDateTime(QStringLiteral("c"), Now()) + QStringLiteral(" Records exported: ") + QString::number(FRowsExported);
+        QString line = FormatDateTime(QStringLiteral("c"), Now()) + QStringLiteral(" Records exported: ")
+                       + QString::number(FRowsExported);
         qint64 total = 0, available = 0;
         if (GetPhysicalMemory(total, available)) {
             const qint64 mb = available / 1024 / 1024;
@@ -550,8 +553,7 @@ void TWZExport::ExportToFile(QString &FileName)
 
     const bool exists = QFileInfo::exists(FileName);
     bool continueFile = exists
-                        && (FStartStreamPos > 0
-                            || (FMultipleToOneFile && FTableMappings && FMultiExportItemIndex > 0));
+                        && (FStartStreamPos > 0 || (FMultipleToOneFile && FTableMappings && FMultiExportItemIndex > 0));
     if (exists && !continueFile) {
         if (FExportMode == emCreate || FExportMode == emCreateInsert) {
             FExportResult.Fail = true;
@@ -609,8 +611,9 @@ void TWZExport::ExportToFile(QString &FileName)
         // old content when it continues it) and moves it into place only
         // when it ends without cancel or skip.
         const QFileInfo target(FileName);
-        QTemporaryFile work(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName()
-                                                          + QStringLiteral(".XXXXXX")));
+        TFlooredFile<QTemporaryFile> work(TDiskFloor::ForFile(FileName),
+                                          target.absoluteDir().filePath(QStringLiteral(".") + target.fileName()
+                                                                        + QStringLiteral(".XXXXXX")));
         if (!work.open()) {
             HandleError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, work.errorString()), FileName,
                         true);

@@ -61,27 +61,22 @@ TSchemaColumn SchemaColumnType(const QString &FieldName, TFieldType FieldType, i
     switch (FieldType) {
     case ftSmallint:
     case ftWord:
-    case ftShortint:
-        return {pick(Schema, "Integer", "Integer", "NUMBER"), qMax(Size, 14)};
+    case ftShortint: return {pick(Schema, "Integer", "Integer", "NUMBER"), qMax(Size, 14)};
     case ftInteger:
     case ftAutoInc:
     case ftLongWord: // the width of an integer here; the table writer's schema gives it 20
         return {pick(Schema, "Integer", "Integer", "NUMBER"), qMax(Size, 18)};
-    case ftBoolean:
-        return {pick(Schema, "Bit", "Bit", "BOOL"), 1};
+    case ftBoolean: return {pick(Schema, "Bit", "Bit", "BOOL"), 1};
     case ftFloat:
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
     case ftExtended:
-    case ftSingle:
-        return {pick(Schema, "FLOAT", "Float", "FLOAT"), qMax(Size, 20)};
+    case ftSingle: return {pick(Schema, "FLOAT", "Float", "FLOAT"), qMax(Size, 20)};
     case ftDate:
-    case ftTime:
-        return {pick(Schema, "CHAR", "Date", "CHAR"), Schema == ttADO ? 20 : 12};
+    case ftTime: return {pick(Schema, "CHAR", "Date", "CHAR"), Schema == ttADO ? 20 : 12};
     case ftDateTime:
-    case ftTimeStamp:
-        return {pick(Schema, "CHAR", "Date", "CHAR"), 20};
+    case ftTimeStamp: return {pick(Schema, "CHAR", "Date", "CHAR"), 20};
     case ftMemo:
     case ftFmtMemo:
     case ftOraClob:
@@ -89,10 +84,8 @@ TSchemaColumn SchemaColumnType(const QString &FieldName, TFieldType FieldType, i
         if (IncludeMemo)
             return {pick(Schema, "CHAR", "Memo", "CHAR"), Schema == ttADO ? 4000 : 255};
         return {pick(Schema, "CHAR", "Char", "CHAR"), int(memoTypeName(FieldType).size())};
-    case ftLargeint:
-        return {pick(Schema, "Integer", "Integer", "LONGINT"), qMax(Size, 20)};
-    default:
-        break;
+    case ftLargeint: return {pick(Schema, "Integer", "Integer", "LONGINT"), qMax(Size, 20)};
+    default: break;
     }
     TSchemaColumn c{pick(Schema, "CHAR", "Char", "CHAR"), 254};
     if (FieldType == ftGraphic)
@@ -269,7 +262,10 @@ TWZExport2Text::Column TWZExport2Text::ResolveColumn(int MappingIndex, int GridC
         }
         c.FieldType = field ? field->DataType() : ftUnknown;
         c.Type = m->TrgFieldType() != ftUnknown ? m->TrgFieldType() : c.FieldType;
-        c.Size = m->TrgFieldSize() ? m->TrgFieldSize() : m->SrcFieldSize() ? m->SrcFieldSize() : field ? field->Size() : 0;
+        c.Size = m->TrgFieldSize()   ? m->TrgFieldSize()
+                 : m->SrcFieldSize() ? m->SrcFieldSize()
+                 : field             ? field->Size()
+                                     : 0;
         fieldName = field ? field->FieldName() : m->SrcFieldName();
     }
     c.Schema = SchemaColumnType(fieldName, c.Type, c.Size, FSchema, BytesAsHexStr(), IncludeMemo());
@@ -309,8 +305,9 @@ void TWZExport2Text::WriteSchemaFile()
                 ini->WriteString(section, key, value);
         };
         put(QStringLiteral("ColNameHeader"), IncludeColHeaders() ? QStringLiteral("True") : QStringLiteral("False"));
-        put(QStringLiteral("Format"), FSeparator.isEmpty()            ? QStringLiteral("FixedLength")
-                                      : SeparatorChar() == QLatin1String("\t") ? QStringLiteral("TABDelimited")
+        put(QStringLiteral("Format"), FSeparator.isEmpty() ? QStringLiteral("FixedLength")
+                                      : SeparatorChar() == QLatin1String("\t")
+                                          ? QStringLiteral("TABDelimited")
                                           : QStringLiteral("Delimited(") + SeparatorChar() + QLatin1Char(')'));
         put(QStringLiteral("FixedFormat"), QStringLiteral("RaggedEdge"));
         if (FSeparator == QLatin1String(",")) {
@@ -369,7 +366,7 @@ void TWZExport2Text::WriteSchemaFile()
     for (const QString &line : lines)
         text += line + LineTerminator();
     writeFileAtomically(SideFilePath(target.absoluteDir().filePath(target.completeBaseName() + QStringLiteral(".sch"))),
-                        TEncoding::ANSI()->GetBytes(text));
+                        TEncoding::ANSI()->GetBytes(text), true);
 }
 
 void TWZExport2Text::ExportToStream(QIODevice &stream)
@@ -439,7 +436,8 @@ void TWZExport2Text::WriteHeader()
         SetDestCols(1);
         WriteSchemaFile();
         if (LogFileWriter())
-            *LogFileWriter() << FormatDateTime(QStringLiteral("c"), Now()) << QStringLiteral(" Schema file created\r\n");
+            *LogFileWriter() << FormatDateTime(QStringLiteral("c"), Now())
+                             << QStringLiteral(" Schema file created\r\n");
         return;
     }
     if (!FFixedFormat)

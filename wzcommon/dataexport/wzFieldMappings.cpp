@@ -3,9 +3,10 @@
 #include "platform/classes/PropertyTable.h"
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/DiskFloor.h"
+#include "wzcommon/dialects/wzColumnTypeSQL.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
-#include "wzcommon/dialects/wzColumnTypeSQL.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -28,8 +29,7 @@ bool IsExportExpression(const QString &text)
 
 // ---- TFieldMapping ---------------------------------------------------------
 
-TFieldMapping::TFieldMapping(TCollection *collection)
-    : TCollectionItem(collection)
+TFieldMapping::TFieldMapping(TCollection *collection) : TCollectionItem(collection)
 {
 }
 
@@ -112,17 +112,15 @@ bool TFieldMapping::IsEqualTo(const TFieldMapping *o) const
 {
     if (!o)
         return false;
-    return FSrcFieldName == o->FSrcFieldName && FSrcFieldType == o->FSrcFieldType
-           && FSrcFieldSize == o->FSrcFieldSize && FSrcFieldPrecision == o->FSrcFieldPrecision
-           && FTrgFieldName == o->FTrgFieldName && FTrgFieldType == o->FTrgFieldType
-           && FTrgFieldSQLType == o->FTrgFieldSQLType && FTrgFieldSize == o->FTrgFieldSize
-           && FTrgFieldScale == o->FTrgFieldScale && FTrgFieldNotNull == o->FTrgFieldNotNull
-           && FTrgFieldComputed == o->FTrgFieldComputed && FTrgFieldCharset == o->FTrgFieldCharset
-           && FTrgFieldCollation == o->FTrgFieldCollation && FTrgFieldIdentityType == o->FTrgFieldIdentityType
-           && FTrgFieldIdentityParams == o->FTrgFieldIdentityParams
+    return FSrcFieldName == o->FSrcFieldName && FSrcFieldType == o->FSrcFieldType && FSrcFieldSize == o->FSrcFieldSize
+           && FSrcFieldPrecision == o->FSrcFieldPrecision && FTrgFieldName == o->FTrgFieldName
+           && FTrgFieldType == o->FTrgFieldType && FTrgFieldSQLType == o->FTrgFieldSQLType
+           && FTrgFieldSize == o->FTrgFieldSize && FTrgFieldScale == o->FTrgFieldScale
+           && FTrgFieldNotNull == o->FTrgFieldNotNull && FTrgFieldComputed == o->FTrgFieldComputed
+           && FTrgFieldCharset == o->FTrgFieldCharset && FTrgFieldCollation == o->FTrgFieldCollation
+           && FTrgFieldIdentityType == o->FTrgFieldIdentityType && FTrgFieldIdentityParams == o->FTrgFieldIdentityParams
            && FTrgFieldComputedStored == o->FTrgFieldComputedStored && FTrgPrimaryKey == o->FTrgPrimaryKey
-           && FTrgFieldDefaultValue == o->FTrgFieldDefaultValue
-           && FTrgFieldDescription == o->FTrgFieldDescription
+           && FTrgFieldDefaultValue == o->FTrgFieldDefaultValue && FTrgFieldDescription == o->FTrgFieldDescription
            && FTrgSQLSpecification == o->FTrgSQLSpecification && FTrgFileName == o->FTrgFileName
            && FTrgTotalsExpression == o->FTrgTotalsExpression;
 }
@@ -207,8 +205,7 @@ void TFieldMapping::SetTrgFieldType(TFieldType value)
     case ddASCII:
     case ddTXT:
     case ddCSV:
-    case ddDBASESimple:
-        break; // text targets keep widths for types without a size
+    case ddDBASESimple: break; // text targets keep widths for types without a size
     default:
         if (!FieldTypeHasSize(value)) {
             FTrgFieldSize = 0;
@@ -251,11 +248,11 @@ void TFieldMapping::SetTrgTotalsExpression(const QString &value)
 }
 
 // The writers that only mark the owning set modified.
-#define TABULIX_MODIFYING_WRITER(Name, Type, Field)                                                            \
-    void TFieldMapping::Set##Name(Type value)                                                                  \
-    {                                                                                                          \
-        if (Store(Field, value))                                                                               \
-            OwnerChanged(false);                                                                               \
+#define TABULIX_MODIFYING_WRITER(Name, Type, Field)                                                                    \
+    void TFieldMapping::Set##Name(Type value)                                                                          \
+    {                                                                                                                  \
+        if (Store(Field, value))                                                                                       \
+            OwnerChanged(false);                                                                                       \
     }
 
 TABULIX_MODIFYING_WRITER(SrcFieldSize, int, FSrcFieldSize)
@@ -455,9 +452,7 @@ int TFieldMappings::RowSize() const
             case ftTypedBinary:
             case ftOraBlob:
             case ftOraClob:
-            case ftWideMemo:
-                width = 255;
-                break;
+            case ftWideMemo: width = 255; break;
             default: {
                 const QString sqlType = m->TrgFieldSQLType().toLower();
                 width = (sqlType == QLatin1String("text") || sqlType == QLatin1String("memo")) ? 255 : 30;
@@ -513,10 +508,10 @@ bool TFieldMappings::IsEqualTo(const TFieldMappings *o) const
         return false;
     const bool sameOwn = HasExpressions() == o->HasExpressions() && HasTargetColumns() == o->HasTargetColumns()
                          && FHasTargetFiles == o->FHasTargetFiles
-                         && FHasTargetTotalsExpressions == o->FHasTargetTotalsExpressions
-                         && FKeyFields == o->FKeyFields && FTargetDBE == o->FTargetDBE
-                         && FTargetDbDrv == o->FTargetDbDrv && FParams.Text() == o->FParams.Text()
-                         && FTargetTypesInitialized == o->FTargetTypesInitialized && FChecked == o->FChecked;
+                         && FHasTargetTotalsExpressions == o->FHasTargetTotalsExpressions && FKeyFields == o->FKeyFields
+                         && FTargetDBE == o->FTargetDBE && FTargetDbDrv == o->FTargetDbDrv
+                         && FParams.Text() == o->FParams.Text() && FTargetTypesInitialized == o->FTargetTypesInitialized
+                         && FChecked == o->FChecked;
     if (!sameOwn)
         return false;
     for (int i = 0; i < Count(); ++i) {
@@ -536,14 +531,14 @@ void WriteTextToFile(const QString &FileName, const QString &Text, bool Append, 
     }
     const QByteArray bytes = Text.toUtf8();
     if (Append) {
-        QFile file(FileName);
+        TFlooredFile<QFile> file(TDiskFloor::ForFile(FileName), FileName);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
         if (file.write(bytes) != bytes.size())
             throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
         return;
     }
-    writeFileAtomically(FileName, bytes);
+    writeFileAtomically(FileName, bytes, true);
 }
 
 } // namespace tabulix

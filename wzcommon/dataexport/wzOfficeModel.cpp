@@ -35,8 +35,7 @@ void showDocument(const TDocumentOpener &opener, const QString &fileName)
 
 // ---- spreadsheet ---------------------------------------------------------------------
 
-TwzWorkbookApplication::TwzWorkbookApplication(TDocumentOpener Opener)
-    : FOpener(std::move(Opener))
+TwzWorkbookApplication::TwzWorkbookApplication(TDocumentOpener Opener) : FOpener(std::move(Opener))
 {
 }
 
@@ -103,7 +102,10 @@ void TwzWorkbookApplication::SaveAs(const QString &FileName)
                 // Typed text becomes a number, as a spreadsheet takes it.
                 const QString text = cell.Text.trimmed();
                 const bool number = !text.isEmpty() && IsNumberText(text, true);
-                doc.AddColData(number ? text : cell.Text, number ? xdtFloat : cell.Text.isEmpty() ? xdtNone : xdtText,
+                doc.AddColData(number ? text : cell.Text,
+                               number                ? xdtFloat
+                               : cell.Text.isEmpty() ? xdtNone
+                                                     : xdtText,
                                style);
             }
         }
@@ -122,8 +124,7 @@ void TwzWorkbookApplication::SetVisible(bool On)
 
 // ---- word processor ----------------------------------------------------------------
 
-TwzDocumentApplication::TwzDocumentApplication(TDocumentOpener Opener)
-    : FOpener(std::move(Opener))
+TwzDocumentApplication::TwzDocumentApplication(TDocumentOpener Opener) : FOpener(std::move(Opener))
 {
     FSelection.Name = QStringLiteral("Liberation Serif");
     FSelection.setSize(12);
@@ -187,8 +188,9 @@ QString TwzDocumentApplication::RtfText() const
         return colors.indexOf(rgb) + 1;
     };
     const auto look = [&](const QString &name, int size, TFontStyles styles, TColor color) -> QString {
-        QString s = QStringLiteral("\\f%1\\fs%2").arg(fontIndex(name.isEmpty() ? FSelection.Name : name)).arg(
-            (size > 0 ? size : FSelection.Size()) * 2);
+        QString s = QStringLiteral("\\f%1\\fs%2")
+                        .arg(fontIndex(name.isEmpty() ? FSelection.Name : name))
+                        .arg((size > 0 ? size : FSelection.Size()) * 2);
         if (styles.contains(fsBold))
             s += QStringLiteral("\\b");
         if (styles.contains(fsItalic))
@@ -219,7 +221,8 @@ QString TwzDocumentApplication::RtfText() const
         }
         body += QStringLiteral("\r\n");
         for (const TOfficeCell &cell : row)
-            body += QStringLiteral("\\pard\\plain\\intbl{") + look(cell.FontName, cell.FontSize, cell.FontStyle, cell.FontColor)
+            body += QStringLiteral("\\pard\\plain\\intbl{")
+                    + look(cell.FontName, cell.FontSize, cell.FontStyle, cell.FontColor)
                     + TWZExport2RTF::EscapeText(cell.Text) + QStringLiteral("}\\cell\r\n");
         body += QStringLiteral("\\row\r\n");
     }
@@ -234,7 +237,7 @@ QString TwzDocumentApplication::RtfText() const
 
 void TwzDocumentApplication::SaveAs(const QString &FileName)
 {
-    writeFileAtomically(FileName, RtfText().toLatin1());
+    writeFileAtomically(FileName, RtfText().toLatin1(), true);
 }
 
 void TwzDocumentApplication::SetVisible(bool On)

@@ -1,6 +1,7 @@
 #include "wzcommon/documents/wzOds.h"
 
 #include "platform/rtl/DateFormat.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
@@ -94,8 +95,7 @@ QString OdsDateTimeText(TDateTime Value)
     const QString date = QString::number(y).rightJustified(4, u'0') + u'-' + two(mo) + u'-' + two(d);
     if (h == 0 && mi == 0 && s == 0 && ms == 0)
         return date;
-    return date + u'T' + two(h) + u':' + two(mi) + u':' + two(s) + u'.'
-           + QString::number(ms).rightJustified(3, u'0');
+    return date + u'T' + two(h) + u':' + two(mi) + u':' + two(s) + u'.' + QString::number(ms).rightJustified(3, u'0');
 }
 
 QByteArray OdsInches(double Value)
@@ -298,7 +298,7 @@ void TwzOdsDocument::AddSheet(const QString &SheetName, int PaperSize, bool IsLa
     FSheets.append(sheet);
     if (!FContentFile) {
         const QString path = packagePath(QStringLiteral("_content.xml"));
-        auto file = std::make_unique<QFile>(path);
+        auto file = std::make_unique<TFlooredFile<QFile>>(TDiskFloor::ForFile(path), path);
         if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2")
                                   .arg(QDir::toNativeSeparators(path), file->errorString()));
@@ -342,8 +342,8 @@ void TwzOdsDocument::WriteSheetCols()
         if (c.SheetIndex != FSheetNum)
             continue;
         x += "<table:table-column table:style-name=\"co" + num(c.ColSettingIndex + 1)
-             + "\" table:default-cell-style-name=\"" + (c.StyleIndex >= 0 ? QByteArray("ce" + num(c.StyleIndex + 1)) : QByteArray("Default"))
-             + "\"/>";
+             + "\" table:default-cell-style-name=\""
+             + (c.StyleIndex >= 0 ? QByteArray("ce" + num(c.StyleIndex + 1)) : QByteArray("Default")) + "\"/>";
     }
     writeContent(x);
 }

@@ -6,6 +6,7 @@
 #include "platform/graphics/FontFamilies.h"
 #include "platform/os/FolderZipper.h"
 #include "platform/rtl/DateFormat.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "wzcommon/documents/WZXml.h"
@@ -143,10 +144,10 @@ void TwzOdsDocument::WriteHeader()
         throw EInvalidOperation(QStringLiteral("The spreadsheet header has already been written."));
     FPackage.open(TempFolder, QStringLiteral("wzods"));
     FPackage.writeFile(QStringLiteral("mimetype"), mediaType, {});
-    for (const char *sub : {"Thumbnails", "Configurations2/accelerator", "Configurations2/floater",
-                            "Configurations2/images/Bitmaps", "Configurations2/menubar", "Configurations2/popupmenu",
-                            "Configurations2/progressbar", "Configurations2/statusbar", "Configurations2/toolbar",
-                            "Configurations2/toolpanel"})
+    for (const char *sub :
+         {"Thumbnails", "Configurations2/accelerator", "Configurations2/floater", "Configurations2/images/Bitmaps",
+          "Configurations2/menubar", "Configurations2/popupmenu", "Configurations2/progressbar",
+          "Configurations2/statusbar", "Configurations2/toolbar", "Configurations2/toolpanel"})
         FPackage.makeFolder(QString::fromLatin1(sub));
     FPackage.writeFile(QStringLiteral("Configurations2/accelerator/current.xml"), {}, {});
     FRowSettings = {TOdsRowSetting{0.178f}};
@@ -250,7 +251,8 @@ void TwzOdsDocument::writeStyles()
         " fo:margin-right=\"0in\" fo:margin-bottom=\"0.0984in\"%1/></style:header-style>"
         "<style:footer-style><style:header-footer-properties fo:min-height=\"0.2957in\" fo:margin-left=\"0in\""
         " fo:margin-right=\"0in\" fo:margin-top=\"0.0984in\"%1/></style:footer-style>";
-    const QByteArray framed = " fo:border=\"0.0346in solid #000000\" fo:padding=\"0.0071in\" fo:background-color=\"#c0c0c0\"";
+    const QByteArray framed =
+        " fo:border=\"0.0346in solid #000000\" fo:padding=\"0.0071in\" fo:background-color=\"#c0c0c0\"";
     x += "<office:automatic-styles>"
          "<style:page-layout style:name=\"Mpm1\"><style:page-layout-properties style:writing-mode=\"lr-tb\"/>"
          + QByteArray(headerFooter).replace("%1", "")
@@ -265,15 +267,17 @@ void TwzOdsDocument::writeStyles()
          "<style:footer-left style:display=\"false\"/>"
          "</style:master-page>"
          "<style:master-page style:name=\"Report\" style:page-layout-name=\"Mpm2\">"
-         "<style:header><style:region-left><text:p><text:sheet-name>?\?\?</text:sheet-name> (<text:title>?\?\?</text:title>)"
+         "<style:header><style:region-left><text:p><text:sheet-name>?\?\?</text:sheet-name> "
+         "(<text:title>?\?\?</text:title>)"
          "</text:p></style:region-left><style:region-right><text:p>"
-         "<text:date style:data-style-name=\"N2\" text:date-value=\"" + OdsDateTimeText(today).toLatin1() + "\">"
-         + text(FormatDateTime(fs.ShortDateFormat, today, fs)) + "</text:date>, <text:time>"
-         + text(FormatDateTime(QStringLiteral("hh:nn:ss"), now, fs)) + "</text:time></text:p></style:region-right>"
-         "</style:header><style:header-left style:display=\"false\"/>"
-         "<style:footer><text:p>Page <text:page-number>1</text:page-number> / <text:page-count>99</text:page-count>"
-         "</text:p></style:footer><style:footer-left style:display=\"false\"/>"
-         "</style:master-page></office:master-styles>";
+         "<text:date style:data-style-name=\"N2\" text:date-value=\""
+         + OdsDateTimeText(today).toLatin1() + "\">" + text(FormatDateTime(fs.ShortDateFormat, today, fs))
+         + "</text:date>, <text:time>" + text(FormatDateTime(QStringLiteral("hh:nn:ss"), now, fs))
+         + "</text:time></text:p></style:region-right>"
+           "</style:header><style:header-left style:display=\"false\"/>"
+           "<style:footer><text:p>Page <text:page-number>1</text:page-number> / <text:page-count>99</text:page-count>"
+           "</text:p></style:footer><style:footer-left style:display=\"false\"/>"
+           "</style:master-page></office:master-styles>";
     x += "</office:document-styles>";
     writePart(QStringLiteral("styles.xml"), x);
 }
@@ -320,10 +324,10 @@ void TwzOdsDocument::writeSettings()
     x += "</config:config-item-map-named>";
     x += configItem("ActiveTable", "string", FSheets.isEmpty() ? QByteArray() : text(FSheets.constFirst().Name));
     x += intItem("HorizontalScrollbarWidth", 1851) + shortItem("ZoomType", 0) + intItem("ZoomValue", 100)
-         + intItem("PageViewZoomValue", 60) + boolItem("ShowPageBreakPreview", false)
-         + boolItem("ShowZeroValues", true) + boolItem("ShowNotes", true) + boolItem("ShowFormulasMarks", false)
-         + boolItem("ShowGrid", true) + intItem("GridColor", 12632256) + boolItem("ShowPageBreaks", true)
-         + shortItem("FormulaBarHeight", 1) + boolItem("HasSheetTabs", true) + boolItem("IsOutlineSymbolsSet", true)
+         + intItem("PageViewZoomValue", 60) + boolItem("ShowPageBreakPreview", false) + boolItem("ShowZeroValues", true)
+         + boolItem("ShowNotes", true) + boolItem("ShowFormulasMarks", false) + boolItem("ShowGrid", true)
+         + intItem("GridColor", 12632256) + boolItem("ShowPageBreaks", true) + shortItem("FormulaBarHeight", 1)
+         + boolItem("HasSheetTabs", true) + boolItem("IsOutlineSymbolsSet", true)
          + boolItem("IsValueHighlightingEnabled", false) + boolItem("IsSnapToRaster", false)
          + boolItem("RasterIsVisible", false) + intItem("RasterResolutionX", 1270) + intItem("RasterResolutionY", 1270)
          + intItem("RasterSubdivisionX", 1) + intItem("RasterSubdivisionY", 1)
@@ -342,11 +346,11 @@ void TwzOdsDocument::writeSettings()
          + "<config:config-item config:name=\"PrinterName\" config:type=\"string\"/>"
          + boolItem("PrinterPaperFromSetup", false)
          + "<config:config-item config:name=\"PrinterSetup\" config:type=\"base64Binary\"/>"
-         + boolItem("RasterIsVisible", false) + intItem("RasterResolutionX", 1270)
-         + intItem("RasterResolutionY", 1270) + intItem("RasterSubdivisionX", 1) + intItem("RasterSubdivisionY", 1)
-         + boolItem("SaveThumbnail", true) + boolItem("SaveVersionOnClose", false)
-         + boolItem("ShowFormulasMarks", false) + boolItem("ShowGrid", true) + boolItem("ShowNotes", true)
-         + boolItem("ShowPageBreaks", true) + boolItem("ShowZeroValues", true) + boolItem("UpdateFromTemplate", true);
+         + boolItem("RasterIsVisible", false) + intItem("RasterResolutionX", 1270) + intItem("RasterResolutionY", 1270)
+         + intItem("RasterSubdivisionX", 1) + intItem("RasterSubdivisionY", 1) + boolItem("SaveThumbnail", true)
+         + boolItem("SaveVersionOnClose", false) + boolItem("ShowFormulasMarks", false) + boolItem("ShowGrid", true)
+         + boolItem("ShowNotes", true) + boolItem("ShowPageBreaks", true) + boolItem("ShowZeroValues", true)
+         + boolItem("UpdateFromTemplate", true);
     x += "<config:config-item-map-named config:name=\"ScriptConfiguration\">";
     for (const TOdsSheet &s : std::as_const(FSheets))
         x += "<config:config-item-map-entry config:name=\"" + attr(s.Name) + "\">"
@@ -365,7 +369,8 @@ void TwzOdsDocument::writeManifest()
                    " xmlns:loext=\"urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0\">";
     x += "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.3\" manifest:media-type=\"" + mediaType
          + "\"/>";
-    x += entry("Configurations2/accelerator/current.xml", "") + entry("Configurations2/", "application/vnd.sun.xml.ui.configuration")
+    x += entry("Configurations2/accelerator/current.xml", "")
+         + entry("Configurations2/", "application/vnd.sun.xml.ui.configuration")
          + entry("manifest.rdf", "application/rdf+xml") + entry("styles.xml", "text/xml")
          + entry("meta.xml", "text/xml") + entry("content.xml", "text/xml");
     for (const TOdsImage &img : std::as_const(FImages))
@@ -444,13 +449,18 @@ QByteArray TwzOdsDocument::cellStyleMarkup(int index) const
         cellProps += border;
         if (vert)
             cellProps += QByteArray(" style:vertical-align=\"")
-                         + (a.Vert == ovaTop ? "top" : a.Vert == ovaCenter ? "middle" : "bottom") + '"';
+                         + (a.Vert == ovaTop      ? "top"
+                            : a.Vert == ovaCenter ? "middle"
+                                                  : "bottom")
+                         + '"';
         cellProps += "/>";
     }
     QByteArray paraProps;
     if (horz)
         paraProps = QByteArray("<style:paragraph-properties fo:text-align=\"")
-                    + (a.Horz == ohaLeft ? "start" : a.Horz == ohaRight ? "end" : "center")
+                    + (a.Horz == ohaLeft    ? "start"
+                       : a.Horz == ohaRight ? "end"
+                                            : "center")
                     + "\" fo:margin-left=\"0in\"/>";
     QByteArray x = "<style:style style:name=\"ce" + num(index + 1)
                    + "\" style:family=\"table-cell\" style:parent-style-name=\"Default\" style:data-style-name=\""
@@ -463,20 +473,22 @@ QByteArray TwzOdsDocument::cellStyleMarkup(int index) const
 void TwzOdsDocument::writeContentPart()
 {
     const QString path = packagePath(QStringLiteral("content.xml"));
-    QFile out(path);
+    TFlooredFile<QFile> out(TDiskFloor::ForFile(path), path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+        throw EFOpenError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
     const auto put = [&](const QByteArray &bytes) {
         if (out.write(bytes) != bytes.size())
-            throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                                  .arg(QDir::toNativeSeparators(path), out.errorString()));
+            throw EWriteError(
+                QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
     };
     put(odsDeclaration);
     QByteArray x = "<office:document-content" + documentNamespaces + '>';
     x += "<office:scripts/>" + fontFaceDecls() + "<office:automatic-styles>";
     for (qsizetype i = 0; i < FColSettings.size(); ++i)
-        x += "<style:style style:name=\"co" + num(i + 1) + "\" style:family=\"table-column\">"
-             "<style:table-column-properties fo:break-before=\"auto\" style:column-width=\""
+        x += "<style:style style:name=\"co" + num(i + 1)
+             + "\" style:family=\"table-column\">"
+               "<style:table-column-properties fo:break-before=\"auto\" style:column-width=\""
              + OdsInches(FColSettings.at(i).WidthInInches) + "in\"/></style:style>";
     FColSettings.clear();
     for (qsizetype i = 0; i < FNumberStyles.size(); ++i) {
@@ -492,8 +504,8 @@ void TwzOdsDocument::writeContentPart()
             const int mode = n.DataType == odtDate ? 1 : n.DataType == odtDateTime ? 3 : 2;
             // The elements are the mask: neither the order nor the format is
             // left to the reader's language settings.
-            x += "<number:date-style style:name=\"" + name + "\">"
-                 + FormatMaskToOdsNumberStyle(n.Mask, mode).toUtf8() + "</number:date-style>";
+            x += "<number:date-style style:name=\"" + name + "\">" + FormatMaskToOdsNumberStyle(n.Mask, mode).toUtf8()
+                 + "</number:date-style>";
             break;
         }
         default: break;
@@ -502,8 +514,10 @@ void TwzOdsDocument::writeContentPart()
     for (qsizetype i = 0; i < FStyles.size(); ++i)
         x += cellStyleMarkup(int(i));
     for (qsizetype i = 0; i < FRowSettings.size(); ++i)
-        x += "<style:style style:name=\"ro" + num(i + 1) + "\" style:family=\"table-row\">"
-             "<style:table-row-properties style:row-height=\"" + OdsInches(FRowSettings.at(i).HeightInInches)
+        x += "<style:style style:name=\"ro" + num(i + 1)
+             + "\" style:family=\"table-row\">"
+               "<style:table-row-properties style:row-height=\""
+             + OdsInches(FRowSettings.at(i).HeightInInches)
              + "in\" fo:break-before=\"auto\" style:use-optimal-row-height=\"true\"/></style:style>";
     FRowSettings.clear();
     x += "<style:style style:name=\"ta1\" style:family=\"table\" style:master-page-name=\"Default\">"
@@ -529,8 +543,9 @@ void TwzOdsDocument::writeContentPart()
         FMemoryBuffer = QByteArray();
         FContentFile->close();
         if (!FContentFile->open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                                  .arg(QDir::toNativeSeparators(FContentFile->fileName()), FContentFile->errorString()));
+            throw EFOpenError(
+                QStringLiteral("Cannot open file \"%1\". %2")
+                    .arg(QDir::toNativeSeparators(FContentFile->fileName()), FContentFile->errorString()));
         QByteArray chunk;
         while (!(chunk = FContentFile->read(1 << 20)).isEmpty())
             put(chunk);
@@ -578,11 +593,12 @@ void TwzOdsDocument::writeMeta()
     qint64 cells = 0;
     for (const TOdsSheet &s : std::as_const(FSheets))
         cells += qint64(s.RowCount) * s.ColCount;
-    QByteArray x = "<office:document-meta xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-                   " xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
-                   " xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\""
-                   " xmlns:ooo=\"http://openoffice.org/2004/office\" xmlns:grddl=\"http://www.w3.org/2003/g/data-view#\""
-                   " office:version=\"1.3\"><office:meta>";
+    QByteArray x =
+        "<office:document-meta xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+        " xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\""
+        " xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\""
+        " xmlns:ooo=\"http://openoffice.org/2004/office\" xmlns:grddl=\"http://www.w3.org/2003/g/data-view#\""
+        " office:version=\"1.3\"><office:meta>";
     x += "<meta:initial-creator>" + text(Creator) + "</meta:initial-creator>";
     x += "<meta:creation-date>" + OdsDateTimeText(FCreated).toLatin1() + "</meta:creation-date>";
     x += "<dc:date>" + OdsDateTimeText(FModified).toLatin1() + "</dc:date>";

@@ -1,5 +1,6 @@
 #include "wzcommon/documents/wzPackageFolder.h"
 
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 
@@ -28,19 +29,21 @@ void TPackageFolder::open(const QString &folder, const QString &prefix)
 void TPackageFolder::makeFolder(const QString &relative) const
 {
     if (!QDir(m_path).mkpath(relative))
-        throw EFOpenError(QStringLiteral("Cannot create the folder \"%1\".")
-                              .arg(QDir::toNativeSeparators(filePath(relative))));
+        throw EFOpenError(
+            QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(filePath(relative))));
 }
 
 void TPackageFolder::writeFile(const QString &relative, const QByteArray &head, const QByteArray &body) const
 {
     const QString path = filePath(relative);
     QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
+    TFlooredFile<QFile> f(TDiskFloor::ForFile(path), path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw EFOpenError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
     if (f.write(head) != head.size() || f.write(body) != body.size())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw EWriteError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
 }
 
 } // namespace tabulix

@@ -1,6 +1,7 @@
 #include "wzcommon/documents/wzXlsx.h"
 
 #include "platform/os/FolderZipper.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/documents/WZXml.h"
 #include "wzcommon/documents/wzPartBytes.h"
@@ -182,18 +183,47 @@ bool IsValidXlsxRangeName(const QString &Name)
 
 int PaperSizeFromName(const QString &PaperName)
 {
-    static const QList<QStringList> names = {
-        {"Letter"}, {"Letter Small"}, {"Tabloid"}, {"Ledger"}, {"Legal"}, {"Statement"}, {"Executive"}, {"A3"},
-        {"A4"}, {"A4 small"}, {"A5"}, {"B4"}, {"B5"}, {"Folio"}, {"Quarto"}, {"10x14"}, {"10x17"}, {"Note"},
-        {"#9 Envelope", "Envelope #9"}, {"#10 Envelope", "Envelope #10"}, {"#11 Envelope", "Envelope #11"},
-        {"#12 Envelope", "Envelope #12"}, {"#14 Envelope", "Envelope #14"}, {"C Size Sheet", "C Sheet"},
-        {"D Size Sheet", "D Sheet"}, {"E Size Sheet", "E Sheet"}, {"DL Envelope", "Envelope DL"},
-        {"C5 Envelope", "Envelope C5"}, {"C3 Envelope", "Envelope C3"}, {"C4 Envelope", "Envelope C4"},
-        {"C6 Envelope", "Envelope C6"}, {"C65 Envelope", "Envelope C65"}, {"B4 Envelope", "Envelope B4"},
-        {"B5 Envelope", "Envelope B5"}, {"B6 Envelope", "Envelope B6"}, {"Italy Envelope", "Envelope Invite"},
-        {"Monarch Envelope", "Envelope Monarch"}, {"6 3/4 Envelope", "Envelope 6 3/4"},
-        {"US Standard Fanfold", "US Std Fanfold"}, {"German Std. Fanfold", "German Std Fanfold"},
-        {"German Legal Fanfold"}};
+    static const QList<QStringList> names = {{"Letter"},
+                                             {"Letter Small"},
+                                             {"Tabloid"},
+                                             {"Ledger"},
+                                             {"Legal"},
+                                             {"Statement"},
+                                             {"Executive"},
+                                             {"A3"},
+                                             {"A4"},
+                                             {"A4 small"},
+                                             {"A5"},
+                                             {"B4"},
+                                             {"B5"},
+                                             {"Folio"},
+                                             {"Quarto"},
+                                             {"10x14"},
+                                             {"10x17"},
+                                             {"Note"},
+                                             {"#9 Envelope", "Envelope #9"},
+                                             {"#10 Envelope", "Envelope #10"},
+                                             {"#11 Envelope", "Envelope #11"},
+                                             {"#12 Envelope", "Envelope #12"},
+                                             {"#14 Envelope", "Envelope #14"},
+                                             {"C Size Sheet", "C Sheet"},
+                                             {"D Size Sheet", "D Sheet"},
+                                             {"E Size Sheet", "E Sheet"},
+                                             {"DL Envelope", "Envelope DL"},
+                                             {"C5 Envelope", "Envelope C5"},
+                                             {"C3 Envelope", "Envelope C3"},
+                                             {"C4 Envelope", "Envelope C4"},
+                                             {"C6 Envelope", "Envelope C6"},
+                                             {"C65 Envelope", "Envelope C65"},
+                                             {"B4 Envelope", "Envelope B4"},
+                                             {"B5 Envelope", "Envelope B5"},
+                                             {"B6 Envelope", "Envelope B6"},
+                                             {"Italy Envelope", "Envelope Invite"},
+                                             {"Monarch Envelope", "Envelope Monarch"},
+                                             {"6 3/4 Envelope", "Envelope 6 3/4"},
+                                             {"US Standard Fanfold", "US Std Fanfold"},
+                                             {"German Std. Fanfold", "German Std Fanfold"},
+                                             {"German Legal Fanfold"}};
     for (qsizetype i = 0; i < names.size(); ++i) {
         for (const QString &n : names.at(i)) {
             if (n.compare(PaperName, Qt::CaseInsensitive) == 0)
@@ -275,8 +305,8 @@ void TwzXlsxDocument::WriteHeader()
         throw EInvalidOperation(QStringLiteral("The workbook header has already been written."));
     FPackage.open(TempFolder, QStringLiteral("wzxlsx"));
     writePart(QStringLiteral("_rels/.rels"),
-              QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">"
-                  + "<Relationship Id=\"rId3\" Type=\"" + relType + "extended-properties\" Target=\"docProps/app.xml\"/>"
+              QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">" + "<Relationship Id=\"rId3\" Type=\"" + relType
+                  + "extended-properties\" Target=\"docProps/app.xml\"/>"
                   + "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
                     "metadata/core-properties\" Target=\"docProps/core.xml\"/>"
                   + "<Relationship Id=\"rId1\" Type=\"" + relType + "officeDocument\" Target=\"xl/workbook.xml\"/>"
@@ -299,9 +329,10 @@ void TwzXlsxDocument::AddSheet(const QString &SheetName, int PaperSize, bool IsL
     FSheetMaxCol = -1;
     FRowStarted = false;
     const QString path = packagePath(QStringLiteral("xl/worksheets/_sheet%1.xml").arg(FSheetNum));
-    FRowFile = std::make_unique<QFile>(path);
+    FRowFile = std::make_unique<TFlooredFile<QFile>>(TDiskFloor::ForFile(path), path);
     if (!FRowFile->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), FRowFile->errorString()));
+        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(path), FRowFile->errorString()));
     TXlsxSheet sheet;
     sheet.Name = SheetName;
     sheet.PaperSize = PaperSize;
@@ -329,14 +360,16 @@ void TwzXlsxDocument::flushMemoryBuffer()
     if (FMemoryBuffer.isEmpty())
         return;
     if (FRowFile->write(FMemoryBuffer) != FMemoryBuffer.size())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FRowFile->fileName(), FRowFile->errorString()));
+        throw EWriteError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(FRowFile->fileName(), FRowFile->errorString()));
     FMemoryBuffer.resize(0); // keeps its room for the next rows
 }
 
 void TwzXlsxDocument::writeRowMarkup(const QByteArray &markup)
 {
     if (FRowFile->write(markup) != markup.size())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FRowFile->fileName(), FRowFile->errorString()));
+        throw EWriteError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(FRowFile->fileName(), FRowFile->errorString()));
 }
 
 void TwzXlsxDocument::flushRow()
@@ -420,7 +453,7 @@ constexpr qint64 xlsxEntryCloseSize = sizeof(xlsxEntryClose) - 1;
 class TwzXlsxDocument::TSharedStrings {
 public:
     TSharedStrings(const QString &path, quint64 (*hash)(QByteArrayView), qint64 limit)
-        : FHash(hash), FLimit(std::max<qint64>(0, limit)), FWriter(path), FReader(path)
+        : FHash(hash), FLimit(std::max<qint64>(0, limit)), FWriter(TDiskFloor::ForFile(path), path), FReader(path)
     {
         if (!FWriter.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             throw EFOpenError(failure(FWriter, QStringLiteral("Cannot create file \"%1\". %2")));
@@ -631,7 +664,7 @@ private:
     // the indexes at which the high bits go up by one.
     std::vector<std::unique_ptr<quint32[]>> FStarts;
     std::vector<qint64> FWraps;
-    QFile FWriter;
+    TFlooredFile<QFile> FWriter;
     QFile FReader;
     qint64 FWritten = 0;
     QByteArray FPending;
@@ -817,7 +850,7 @@ void TwzXlsxDocument::retireMergedCells(int Row)
     if (n == 0)
         return;
     if (!FMergedFile) {
-        FMergedFile = std::make_unique<QFile>(mergedFilePath());
+        FMergedFile = std::make_unique<TFlooredFile<QFile>>(TDiskFloor::ForFile(mergedFilePath()), mergedFilePath());
         if (!FMergedFile->open(QIODevice::ReadWrite | QIODevice::Truncate))
             throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2")
                                   .arg(QDir::toNativeSeparators(FMergedFile->fileName()), FMergedFile->errorString()));
@@ -921,7 +954,8 @@ void TwzXlsxDocument::AddRange(const QString &RangeName, const QString &SheetNam
 void TwzXlsxDocument::addHyperlink(QByteArrayView Ref, const QString &URL)
 {
     if (!FLinkFile) {
-        FLinkFile = std::make_unique<QFile>(packagePath(QStringLiteral("xl/worksheets/_links%1.bin").arg(FSheetNum)));
+        const QString links = packagePath(QStringLiteral("xl/worksheets/_links%1.bin").arg(FSheetNum));
+        FLinkFile = std::make_unique<TFlooredFile<QFile>>(TDiskFloor::ForFile(links), links);
         if (!FLinkFile->open(QIODevice::ReadWrite | QIODevice::Truncate))
             throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2")
                                   .arg(QDir::toNativeSeparators(FLinkFile->fileName()), FLinkFile->errorString()));
@@ -979,7 +1013,7 @@ QString TwzXlsxDocument::writeSheetRels(int sheetNum)
     }
     if (FLinkCount == 0 && drawings.isEmpty())
         return QString();
-    QFile file;
+    TFlooredFile<QFile> file(TDiskFloor::ForFile(FPackage.path()));
     openPartToAppend(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(sheetNum),
                      QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">", file);
     XlsxPieceWriter x(file);
@@ -1032,8 +1066,8 @@ void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
     const TXlsxSheet &sheet = FSheets.at(sheetNum - 1);
     QByteArray head = QByteArray("<worksheet xmlns=\"") + nsMain + "\" xmlns:r=\"" + nsRelDoc + "\" xmlns:mc=\"" + nsMc
                       + "\" xmlns:x14ac=\"" + nsX14ac + "\" mc:Ignorable=\"x14ac\">";
-    const QString dimension =
-        FMinRow < 0 || FMinCol < 0 ? QStringLiteral("A1") : XlsxRangeRef(FMinRow, FMinCol, FMaxRow, FMaxCol, false);
+    const QString dimension = FMinRow < 0 || FMinCol < 0 ? QStringLiteral("A1")
+                                                         : XlsxRangeRef(FMinRow, FMinCol, FMaxRow, FMaxCol, false);
     head += "<dimension ref=\"" + dimension.toLatin1() + "\"/>";
     head += QByteArray("<sheetViews><sheetView ") + (sheetNum == 1 ? "tabSelected=\"1\" " : "")
             + "workbookViewId=\"0\"/></sheetViews>";
@@ -1074,9 +1108,10 @@ void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
     end += "</worksheet>";
 
     const QString path = packagePath(QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheetNum));
-    QFile out(path);
+    TFlooredFile<QFile> out(TDiskFloor::ForFile(path), path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+        throw EFOpenError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
     QFile rows(FRowFile->fileName());
     if (!rows.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(rows.fileName(), rows.errorString()));
@@ -1086,7 +1121,8 @@ void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
         ok = out.write(chunk) == chunk.size();
     ok = ok && out.write(tail) == tail.size();
     if (!ok)
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+        throw EWriteError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
     writeMergedCells(out);
     if (FLinkCount > 0) {
         XlsxPieceWriter x(out);
@@ -1111,7 +1147,8 @@ void TwzXlsxDocument::writeWorkbook()
     const QString folder = QDir::toNativeSeparators(QFileInfo(FileName).absolutePath()) + QDir::separator();
     x += QByteArray("<mc:AlternateContent xmlns:mc=\"") + nsMc + "\"><mc:Choice Requires=\"x15\"><x15ac:absPath url=\""
          + attr(folder) + "\" xmlns:x15ac=\"" + nsX15ac + "\"/></mc:Choice></mc:AlternateContent>";
-    x += "<bookViews><workbookView xWindow=\"0\" yWindow=\"0\" windowWidth=\"15315\" windowHeight=\"4635\"/></bookViews>";
+    x += "<bookViews><workbookView xWindow=\"0\" yWindow=\"0\" windowWidth=\"15315\" "
+         "windowHeight=\"4635\"/></bookViews>";
     x += "<sheets>";
     for (qsizetype i = 0; i < FSheets.size(); ++i)
         x += "<sheet name=\"" + attr(FSheets.at(i).Name) + "\" sheetId=\"" + num(i + 1) + "\" r:id=\"rId" + num(i + 1)
@@ -1137,8 +1174,8 @@ void TwzXlsxDocument::writeWorkbookRels()
     QByteArray x = QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">";
     const int s = int(FSheets.size());
     for (int i = 1; i <= s; ++i)
-        x += "<Relationship Id=\"rId" + num(i) + "\" Type=\"" + relType + "worksheet\" Target=\"worksheets/sheet" + num(i)
-             + ".xml\"/>";
+        x += "<Relationship Id=\"rId" + num(i) + "\" Type=\"" + relType + "worksheet\" Target=\"worksheets/sheet"
+             + num(i) + ".xml\"/>";
     x += "<Relationship Id=\"rId" + num(s + 1) + "\" Type=\"" + relType + "styles\" Target=\"styles.xml\"/>";
     if (UseSharedStrings)
         x += "<Relationship Id=\"rId" + num(s + 2) + "\" Type=\"" + relType
@@ -1152,7 +1189,8 @@ void TwzXlsxDocument::writeAppProperties()
     const bool ranges = !FDefinedRanges.isEmpty();
     QByteArray x = "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
                    "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">";
-    x += "<Application>" + text(ApplicationTitle) + "</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>";
+    x += "<Application>" + text(ApplicationTitle)
+         + "</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>";
     x += "<HeadingPairs><vt:vector size=\"" + num(ranges ? 4 : 2) + "\" baseType=\"variant\">";
     x += "<vt:variant><vt:lpstr>Worksheets</vt:lpstr></vt:variant><vt:variant><vt:i4>" + num(FSheets.size())
          + "</vt:i4></vt:variant>";
@@ -1166,8 +1204,10 @@ void TwzXlsxDocument::writeAppProperties()
     for (const TXlsxDefinedRange &d : std::as_const(FDefinedRanges))
         x += "<vt:lpstr>" + text(d.Name) + "</vt:lpstr>";
     x += "</vt:vector></TitlesOfParts>";
-    x += "<Company>" + text(Company) + "</Company><LinksUpToDate>false</LinksUpToDate><SharedDoc>false</SharedDoc>"
-         "<HyperlinksChanged>false</HyperlinksChanged><AppVersion>" + text(FAppVersion) + "</AppVersion></Properties>";
+    x += "<Company>" + text(Company)
+         + "</Company><LinksUpToDate>false</LinksUpToDate><SharedDoc>false</SharedDoc>"
+           "<HyperlinksChanged>false</HyperlinksChanged><AppVersion>"
+         + text(FAppVersion) + "</AppVersion></Properties>";
     writePart(QStringLiteral("docProps/app.xml"), x);
 }
 
@@ -1207,7 +1247,7 @@ void TwzXlsxDocument::writeContentTypes()
 void TwzXlsxDocument::writeSharedStrings()
 {
     const qint64 unique = FSharedStrings ? FSharedStrings->size() : 0;
-    QFile file;
+    TFlooredFile<QFile> file(TDiskFloor::ForFile(FPackage.path()));
     openPartToAppend(QStringLiteral("xl/sharedStrings.xml"),
                      QByteArray("<sst xmlns=\"") + nsMain + "\" count=\"" + num(FSharedStringCount)
                          + "\" uniqueCount=\"" + num(unique) + "\">",

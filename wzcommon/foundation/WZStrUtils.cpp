@@ -13,8 +13,7 @@ bool isIdentifierChar(QChar c)
     const char16_t u = c.unicode();
     if (u > 127)
         return true;
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-           || u == u'$' || u == u'_';
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'$' || u == u'_';
 }
 
 bool isControlOrBlank(QChar c)
@@ -89,8 +88,7 @@ int countNonOverlapping(const Text &text, const Text &substring)
     if (substring.isEmpty())
         return 0;
     int count = 0;
-    for (qsizetype at = text.indexOf(substring); at >= 0;
-         at = text.indexOf(substring, at + substring.size()))
+    for (qsizetype at = text.indexOf(substring); at >= 0; at = text.indexOf(substring, at + substring.size()))
         ++count;
     return count;
 }
@@ -289,8 +287,8 @@ TStringArray SplitToArray(const QString &text, const QString &separator)
     return text.split(separator, Qt::KeepEmptyParts);
 }
 
-QString ReplaceDelimitedValue(const QString &text, QChar separator, bool caseSensitive,
-                              const QString &name, const QString &newValue)
+QString ReplaceDelimitedValue(const QString &text, QChar separator, bool caseSensitive, const QString &name,
+                              const QString &newValue)
 {
     const auto fold = [caseSensitive](const QString &s) { return caseSensitive ? s : s.toLower(); };
     const TStringArray items = SplitToArray(text, QString(separator));
@@ -354,8 +352,7 @@ QString ExtractBetweenChars(const QString &text, QChar c)
     return text.mid(first + 1, second - first - 1);
 }
 
-QString ReplaceAllSubstrings(const QString &text, const QString &search,
-                             const QString &replacement, bool ignoreCase)
+QString ReplaceAllSubstrings(const QString &text, const QString &search, const QString &replacement, bool ignoreCase)
 {
     if (text.isEmpty() || search.isEmpty())
         return text;
@@ -475,13 +472,11 @@ int CountDelimitersOutsideQuotes(const QByteArray &line, char delimiter, char qu
 
 // --- splitting into lines ---------------------------------------------------
 
-void SplitTextToLines(const QString &text, int width, bool wrap, bool trimLeft, bool trimRight,
-                      bool keepEnd, TStrings &lines)
+void SplitTextToLines(const QString &text, int width, bool wrap, bool trimLeft, bool trimRight, bool keepEnd,
+                      TStrings &lines)
 {
     QString rest = trimRightControls(text);
-    const auto hasLineBreak = [](const QString &s) {
-        return s.contains(u'\r') || s.contains(u'\n');
-    };
+    const auto hasLineBreak = [](const QString &s) { return s.contains(u'\r') || s.contains(u'\n'); };
 
     if (!wrap) {
         if (!hasLineBreak(rest)) {
@@ -579,6 +574,8 @@ QString HtmlEscape(const QString &Text)
         case u'<': out += u"&lt;"; break;
         case u'>': out += u"&gt;"; break;
         case u'"': out += u"&quot;"; break;
+        // A value may stand inside a single-quoted attribute too.
+        case u'\'': out += u"&#39;"; break;
         default: out += c;
         }
     }

@@ -53,12 +53,11 @@ QString TruncateWithEllipsis(const QString &text, int length);
 TStringArray SplitToArray(const QString &text, const QString &separator);
 // Replaces the value of name=value (also "name= value", "name = value") in
 // a text of separated items; the result's items are joined by blanks.
-QString ReplaceDelimitedValue(const QString &text, QChar separator, bool caseSensitive,
-                              const QString &name, const QString &newValue);
+QString ReplaceDelimitedValue(const QString &text, QChar separator, bool caseSensitive, const QString &name,
+                              const QString &newValue);
 bool IsInDelimitedList(const QString &text, const QString &list, QChar separator);
 QString ExtractBetweenChars(const QString &text, QChar c);
-QString ReplaceAllSubstrings(const QString &text, const QString &search,
-                             const QString &replacement, bool ignoreCase);
+QString ReplaceAllSubstrings(const QString &text, const QString &search, const QString &replacement, bool ignoreCase);
 QString CapitalizeWords(const QString &text);
 QString StripAccelerator(const QString &caption);
 QString StripNulAndDleChars(const QString &text);
@@ -77,10 +76,10 @@ int CountDelimitersOutsideQuotes(const QByteArray &line, char delimiter, char qu
 
 // --- splitting into lines ---------------------------------------------------
 
-void SplitTextToLines(const QString &text, int width, bool wrap, bool trimLeft, bool trimRight,
-                      bool keepEnd, TStrings &lines);
+void SplitTextToLines(const QString &text, int width, bool wrap, bool trimLeft, bool trimRight, bool keepEnd,
+                      TStrings &lines);
 
-// "&", "<", ">" and the double quote as HTML character references.
+// "&", "<", ">" and both quotes as HTML character references.
 QString HtmlEscape(const QString &Text);
 
 } // namespace tabulix

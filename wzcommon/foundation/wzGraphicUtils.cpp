@@ -192,16 +192,17 @@ void LoadPictureIntoBitmap(QImage &bitmap, const QString &fileName, int pictureT
     }
 }
 
-void SaveGraphicAsPictureType(const TPicture &graphic, const QString &fileName, int pictureType)
+void SaveGraphicAsPictureType(const TPicture &graphic, const QString &fileName, int pictureType, bool keepDiskFloor)
 {
     switch (pictureType) {
-    case 2: graphic.saveToFile(fileName, gkPNG); return;
-    case 3: graphic.saveToFile(fileName, gkJPEG); return;
-    case 4: graphic.saveToFile(fileName, gkGIF); return;
-    case 5: graphic.saveToFile(fileName, gkMetafile); return;
+    case 2: graphic.saveToFile(fileName, gkPNG, keepDiskFloor); return;
+    case 3: graphic.saveToFile(fileName, gkJPEG, keepDiskFloor); return;
+    case 4: graphic.saveToFile(fileName, gkGIF, keepDiskFloor); return;
+    case 5: graphic.saveToFile(fileName, gkMetafile, keepDiskFloor); return;
     default:
         graphic.saveToFile(fileName,
-                           graphic.kind() == gkNone || graphic.kind() == gkMetafile ? gkBitmap : graphic.kind());
+                           graphic.kind() == gkNone || graphic.kind() == gkMetafile ? gkBitmap : graphic.kind(),
+                           keepDiskFloor);
     }
 }
 

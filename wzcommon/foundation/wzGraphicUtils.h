@@ -35,7 +35,9 @@ int PictureTypeToImageFormat(int pictureType, int defaultFormat);
 // older database engines wrote, else 0.
 TGraphicKind GraphicClassFromStream(QIODevice &stream, int &headerSize);
 void LoadPictureIntoBitmap(QImage &bitmap, const QString &fileName, int pictureType);
-void SaveGraphicAsPictureType(const TPicture &graphic, const QString &fileName, int pictureType);
+// keepDiskFloor: as writeFileAtomically's (an export's pictures).
+void SaveGraphicAsPictureType(const TPicture &graphic, const QString &fileName, int pictureType,
+                              bool keepDiskFloor = false);
 void SaveGraphicAsImageFormat(const TPicture &graphic, const QString &fileName, int imageFormat);
 void PaintBitmapTransparent(TCanvas &canvas, int x, int y, TColor transparentColor, const QImage &bitmap);
 void PaintBitmapPartTransparent(TCanvas &canvas, const QImage &bitmap, TColor transparentColor, int destX, int destY,

@@ -30,7 +30,8 @@ QString NewPageFileName()
     return AddTrailingBackslash(GetTempFolder()) + QStringLiteral("TBX_") + guid.toUpper() + QStringLiteral(".tmp");
 }
 
-TwzPageFile::TwzPageFile(const QString &FileName) : FFileName(FileName)
+TwzPageFile::TwzPageFile(const QString &FileName)
+    : FFileName(FileName), FFile(TDiskFloor(FileName, QStringLiteral("the page file")))
 {
     // Made here, never opened if it was there: another user's file of that
     // name must not receive the pages.
@@ -156,6 +157,8 @@ qint64 TwzPageStream::writeData(const char *data, qint64 maxSize)
     if (FTailSize >= tailLimit && position + rest == size()) {
         try {
             Flush();
+        } catch (const EDiskFloor &) {
+            throw; // ends the run, whoever writes the record
         } catch (const Exception &e) {
             setErrorString(e.message());
             return -1;

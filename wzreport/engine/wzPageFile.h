@@ -3,6 +3,8 @@
 // The temporary file a formatting run writes its pages to, and the page
 // size formatting lays them out on.
 
+#include "platform/rtl/DiskFloor.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
@@ -94,7 +96,8 @@ public:
 
 private:
     QString FFileName;
-    QFile FFile;
+    // Every write keeps the disk's floor of free space.
+    TFlooredFile<QFile> FFile;
     std::unique_ptr<TwzPageStream> FStream;
 };
 

@@ -1,6 +1,7 @@
 #include "wzreport/export/wzReportExport.h"
 
 #include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StagedFiles.h"
@@ -79,15 +80,16 @@ QImage ExportedObjectPicture(TWZPrintable &Obj)
 // ---- the output file ---------------------------------------------------------
 
 struct TExportOutputFile::Impl {
+    explicit Impl(const QString &target) : target(target), file(TDiskFloor::ForFile(target)) {}
     QString target;
-    QTemporaryFile file;
+    TFlooredFile<QTemporaryFile> file;
     TStagedFiles sideFiles;
 };
 
-TExportOutputFile::TExportOutputFile(const QString &FileName) : d(std::make_unique<Impl>())
+TExportOutputFile::TExportOutputFile(const QString &FileName)
+    : d(std::make_unique<Impl>(QFileInfo(FileName).absoluteFilePath()))
 {
     const QFileInfo info(FileName);
-    d->target = info.absoluteFilePath();
     d->file.setFileTemplate(info.absolutePath() + u"/." + info.fileName() + QStringLiteral(".XXXXXX"));
     if (info.isDir() || !d->file.open())
         throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, d->file.errorString()));

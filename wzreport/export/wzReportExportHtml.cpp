@@ -1,6 +1,7 @@
 #include "wzreport/export/wzReportExportHtml.h"
 
 #include "platform/graphics/Picture.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StagedFiles.h"
@@ -152,7 +153,8 @@ namespace {
 
 std::unique_ptr<QTemporaryFile> newPart()
 {
-    auto part = std::make_unique<QTemporaryFile>();
+    std::unique_ptr<QTemporaryFile> part = std::make_unique<TFlooredFile<QTemporaryFile>>(
+        TDiskFloor::ForTemporaryFiles());
     if (!part->open())
         throw EFOpenError(QStringLiteral("Cannot create a temporary file. %1").arg(part->errorString()));
     return part;
@@ -385,7 +387,7 @@ QString TwzReportExportHtml::MakeObjectImageTag(TWZPrintable &Obj)
     int width = bitmap.width();
     int height = bitmap.height();
     if (png) {
-        TPicture(bitmap).saveToFile(path, gkPNG);
+        TPicture(bitmap).saveToFile(path, gkPNG, true);
     } else {
         // The encoders want two lines at least.
         if (height == 1) {
@@ -395,7 +397,7 @@ QString TwzReportExportHtml::MakeObjectImageTag(TWZPrintable &Obj)
                 bitmap.setPixel(x, 1, line.pixel(x, 0));
             height = 2;
         }
-        TPicture(bitmap).saveToFile(path, gkJPEG);
+        TPicture(bitmap).saveToFile(path, gkJPEG, true);
     }
     if (width <= 0 || !QFileInfo::exists(path))
         return QString();

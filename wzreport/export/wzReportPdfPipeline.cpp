@@ -1,5 +1,6 @@
 #include "wzreport/export/wzReportPdfPipeline.h"
 
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/documents/wzPdfStreamPacker.h"
 #include "wzreport/engine/wzReport.h"
@@ -115,7 +116,7 @@ struct TwzReportPdfPipeline::TState {
         QList<TPDFHyperlink> Links;
     };
     std::deque<TPacking> Packing;
-    QTemporaryFile Spool;
+    TFlooredFile<QTemporaryFile> Spool{TDiskFloor::ForTemporaryFiles()};
     std::vector<qint64> SpoolStarts;
     // The pictures of each page drawn (contents and links are spooled).
     std::vector<TPDFPageContent> Pages;

@@ -24,6 +24,7 @@
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
+#include "wzcommon/dataaccess/wzADOUtils.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -31,11 +32,15 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -219,6 +224,58 @@ TEST_F(DocumentConnectionGui, ASelectedReportsConnectionIsCheckedWhereverItIsOpe
     ASSERT_EQ(repositories.ItemIndex(), repositories.IndexOfName(QStringLiteral("Shop reports")));
     EXPECT_TRUE(refusedLoadExt());
     EXPECT_FALSE(marker.loaded());
+}
+
+// A colleague's folder where one template's connection names a data-link
+// file: listing the folder and picking another template never opens that
+// file (the kernel reports every open of it); only using that template's
+// own connection does.
+TEST_F(DocumentConnectionGui, ASiblingsDataLinkIsReadOnlyForItsOwnTemplate)
+{
+    const QString link = folder + QStringLiteral("/shop.udl");
+    TConnectionAttrs linked;
+    linked.Initialize(grwADO, ddSQLite, dntConString);
+    linked.SetParamValue(cprName, QStringLiteral("Linked"));
+    linked.SetParamValue(cprDatabase, QStringLiteral("<constr>File Name=") + link);
+    saveTemplate(QStringLiteral("a.dtt"), QStringLiteral("Plain"), nullptr);
+    saveTemplate(QStringLiteral("b.dtt"), QStringLiteral("Linked"), &linked);
+    WriteUdlFile(link, QStringLiteral("Provider=MSDASQL.1;Extended Properties=\"DSN=nowhere\""));
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(link).constData(), IN_OPEN), 0);
+    const auto opens = [watch] {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                count += (event->mask & IN_OPEN) ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return count;
+    };
+
+    {
+        TForm1 form;
+        showWindow(form);
+        ASSERT_GT(rowOf(form, QStringLiteral("b.dtt")), 0);
+        const int row = rowOf(form, QStringLiteral("a.dtt"));
+        ASSERT_GT(row, 0);
+        click(form.Grid->viewport(), form.Grid->CellRect(1, row).center());
+        ASSERT_EQ(form.Report()->ReportOptions()->Description(), QStringLiteral("Plain"));
+        EXPECT_EQ(opens(), 0) << "listing the folder and picking a.dtt opened b.dtt's data-link file";
+
+        // The template's own connection reads it.
+        click(form.Grid->viewport(), form.Grid->CellRect(1, rowOf(form, QStringLiteral("b.dtt"))).center());
+        ASSERT_EQ(form.Report()->ReportOptions()->Description(), QStringLiteral("Linked"));
+        clickDataSourceTab(form);
+        prompts.clear();
+        dropTables(form);
+        EXPECT_GT(opens(), 0);
+        prompts.clear();
+    }
+    ::close(watch);
 }
 
 TEST_F(DocumentConnectionGui, AnImportedWorkspacesDatabasesAreDocumentsWhateverTheFileSays)

@@ -3,6 +3,7 @@
 // dialog's owner.
 #include "tests/app/main/MainWindowInput.h"
 #include "tests/app/preview/PreviewTestSupport.h"
+#include "tests/support/DiskFloorSupport.h"
 
 #include "app/dialogs/ExpOptions.h"
 #include "app/main/Unit1.h"
@@ -710,6 +711,48 @@ TEST_F(RunPreviewGui, AfterAStoppedPreviewTheExportPageExportsTheWholeReport)
         main.Pages->setCurrentWidget(main.DesignSheet);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// An export whose file would leave the disk below its floor stops with a
+// message that names the file and says why; the folder holds neither the
+// document nor any part of it, whatever the type.
+TEST_F(RunPreviewGui, TheExportPageStopsAtTheDiskFloorAndLeavesNoFile)
+{
+    TForm1 main;
+    showForExport(main);
+    QWidget *exportSheet = tabulix::test::namedPart<QWidget>(main, "ExportSheet");
+    QTabBar *tabs = main.Pages->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(main.Pages->indexOf(exportSheet)).center());
+    TExpOptionsFrm *dialog = EmbeddedExportOptions();
+    ASSERT_TRUE(dialog);
+    dialog->chkOpenFile->setChecked(false);
+    QTemporaryDir target;
+    const struct {
+        TwzReportExportType type;
+        const char *file;
+    } runs[] = {{retPdf, "full.pdf"}, {retXlsx, "full.xlsx"}, {RetText, "full.txt"}, {retHtml, "full.html"}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.file);
+        ScopedDiskRoom room(0, target.path());
+        QTabBar *types = dialog->pgcFileType->tabBar();
+        QTest::mouseClick(types, Qt::LeftButton, {}, types->tabRect(TExpOptionsFrm::PageIndexOf(run.type)).center());
+        ASSERT_EQ(dialog->ExportType, run.type);
+        const QString file = target.filePath(QString::fromLatin1(run.file));
+        dialog->FileEdit->setEditText(file);
+        prompts.clear();
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->ExportRunning());
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_TRUE(prompts[0].Message.startsWith(QStringLiteral("Cannot write "))) << prompts[0].Message.toStdString();
+        EXPECT_TRUE(prompts[0].Message.endsWith(
+            QStringLiteral(". Its disk would keep less than 256 MB free; make room there and try again.")))
+            << prompts[0].Message.toStdString();
+        EXPECT_GE(room.Readings(), 1);
+        EXPECT_EQ(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_TRUE(dialog->OKBtn->isEnabled());
+    }
+    main.Pages->setCurrentWidget(main.DesignSheet);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Leaving the page while its export runs frees the page's dialog once the

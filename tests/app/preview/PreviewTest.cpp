@@ -6,6 +6,7 @@
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/app/preview/PreviewTestSupport.h"
 #include "tests/app/services/AppTestSupport.h"
+#include "tests/support/DiskFloorSupport.h"
 #include "tests/support/ServerClients.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
 
@@ -454,6 +455,24 @@ TEST_F(PreviewGui, AFormattingErrorIsShownAndClosesTheWindow)
     EXPECT_TRUE(prompts[0].Message.contains("Calculation error")) << prompts[0].Message.toStdString();
     QTRY_VERIFY(!preview.isVisible());
     EXPECT_FALSE(host.Running);
+    EXPECT_FALSE(report.InPreview());
+}
+
+// A page file that would leave the disk below its floor stops the
+// formatting with a message that says why, and the window closes as after
+// any other formatting error.
+TEST_F(PreviewGui, APageFileAtTheDiskFloorStopsFormattingWithAMessage)
+{
+    ScopedDiskRoom room(0);
+    TPreviewFrm preview(host, &report);
+    preview.show();
+    QTRY_VERIFY(!preview.Formatting);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+    EXPECT_EQ(prompts[0].Message, QStringLiteral("Cannot write the page file. Its disk would keep less than 256 MB "
+                                                 "free; make room there and try again."));
+    EXPECT_GE(room.Readings(), 1);
+    QTRY_VERIFY(!preview.isVisible());
     EXPECT_FALSE(report.InPreview());
 }
 

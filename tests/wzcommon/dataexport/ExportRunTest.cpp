@@ -1,6 +1,16 @@
 #include "ExportTestSupport.h"
 
+#include "tests/support/DiskFloorSupport.h"
+#include "wzcommon/dataexport/wzExportDBF.h"
+#include "wzcommon/dataexport/wzExportHTML.h"
+#include "wzcommon/dataexport/wzExportJSON.h"
+#include "wzcommon/dataexport/wzExportODS.h"
+#include "wzcommon/dataexport/wzExportPDF.h"
+#include "wzcommon/dataexport/wzExportRTF.h"
 #include "wzcommon/dataexport/wzExportSylk.h"
+#include "wzcommon/dataexport/wzExportText.h"
+#include "wzcommon/dataexport/wzExportXLSX.h"
+#include "wzcommon/dataexport/wzExportXML.h"
 
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/DateTime.h"
@@ -96,8 +106,7 @@ TEST(ExportRun, RecordRangesAndLimits)
              f.gotoId(8);
          },
          ids({8, 9, 10}), "HTF"},
-        {"to first", [](RunFixture &f) { f.e.SetRecordRange(rrToFirst); }, ids({10, 9, 8, 7, 6, 5, 4, 3, 2, 1}),
-         "HTF"},
+        {"to first", [](RunFixture &f) { f.e.SetRecordRange(rrToFirst); }, ids({10, 9, 8, 7, 6, 5, 4, 3, 2, 1}), "HTF"},
         {"max rows 2", [](RunFixture &f) { f.e.SetMaxRows(2); }, ids({1, 2}), "HTF"},
         {"max rows 0", [](RunFixture &f) { f.e.SetMaxRows(0); }, {}, "HTF"},
         {"create mode", [](RunFixture &f) { f.e.SetExportMode(emCreate); }, {}, "HTF"},
@@ -198,7 +207,9 @@ TEST(ExportRun, FilesAndExportModes)
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("out.csv"));
     const QByteArray old("old content\r\n");
-    const auto folderEntries = [&] { return QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden); };
+    const auto folderEntries = [&] {
+        return QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    };
 
     {
         // A new file, with the time stamp from the clock.
@@ -218,13 +229,16 @@ TEST(ExportRun, FilesAndExportModes)
         QString name = target;
         f.e.ExportToFile(name);
         EXPECT_TRUE(f.e.ExportResult().Fail);
-        EXPECT_EQ(f.e.ExportResult().ErrorMessage, QStringLiteral("ExpErr-00001: File '%1' already exists.").arg(target));
+        EXPECT_EQ(f.e.ExportResult().ErrorMessage,
+                  QStringLiteral("ExpErr-00001: File '%1' already exists.").arg(target));
         EXPECT_EQ(readAll(target), old);
     }
     {
         RunFixture f;
         f.e.SetExportMode(emReplaceInsert);
-        f.e.BeforeDropTarget = [](TWZExport *, const QString &, TExportMode &, bool &skip, bool &, bool &) { skip = true; };
+        f.e.BeforeDropTarget = [](TWZExport *, const QString &, TExportMode &, bool &skip, bool &, bool &) {
+            skip = true;
+        };
         QString name = target;
         f.e.ExportToFile(name);
         EXPECT_TRUE(f.e.ExportResult().SkipFile);
@@ -359,8 +373,8 @@ TEST(ExportRun, ErrorPolicies)
 
     Outcome promptSkip = run([](TProbeExport &e) {
         e.SetErrorHandlingType(ehtPrompt);
-        e.OnError = [](TWZExport *, const QString &, TExportLevel level, const QString &, bool &skipRow, bool &,
-                       bool &, bool &) {
+        e.OnError = [](TWZExport *, const QString &, TExportLevel level, const QString &, bool &skipRow, bool &, bool &,
+                       bool &) {
             EXPECT_EQ(level, elCell);
             skipRow = true;
         };
@@ -402,7 +416,8 @@ TEST(ExportRun, Logs)
     EXPECT_EQ(readAll(records), QByteArray("\xEF\xBB\xBFtable 1 row 1\r\ntable 1 row 2\r\ntable 1 row 4\r\n"
                                            "table 1 row 5\r\n"));
     // One line, the message's quotes kept as text.
-    EXPECT_EQ(readAll(bad), QByteArray("\xEF\xBB\xBF" "1;3;Record 3 failed. Second line, with 'quotes'.\r\n"));
+    EXPECT_EQ(readAll(bad), QByteArray("\xEF\xBB\xBF"
+                                       "1;3;Record 3 failed. Second line, with 'quotes'.\r\n"));
 
     // A message that tries to end the string runs no code.
     {
@@ -481,9 +496,8 @@ TEST(ExportRun, ProgressLogOfALongRun)
     EXPECT_TRUE(out.data().endsWith("C;X2;K\"row 250000\"\r\nE\r\n"));
     const QStringList lines = progress.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << progress.toStdString();
-    const QRegularExpression line(QStringLiteral(
-        "^\\S.*\\d:\\d\\d.* Records exported: (\\d+)"
-        "; Available physical memory: [1-9][\\d,]* MB$"));
+    const QRegularExpression line(QStringLiteral("^\\S.*\\d:\\d\\d.* Records exported: (\\d+)"
+                                                 "; Available physical memory: [1-9][\\d,]* MB$"));
     for (int i = 0; i < 2; ++i) {
         const QRegularExpressionMatch m = line.match(lines.at(i));
         ASSERT_TRUE(m.hasMatch()) << lines.at(i).toStdString();
@@ -498,4 +512,59 @@ TEST(ExportRunGui, ClipboardHoldsTheDecodedText)
     f.e.SetMaxRows(1);
     f.e.Export2Clipboard();
     EXPECT_EQ(clipboardText(), QString(QChar(0xFEFF)) + QStringLiteral("H\r\nT\r\n1\r\nF\r\n"));
+}
+
+// Every type stops before its disk keeps less than the reserve: a disk
+// with room for a few rows, or none, ends the run with the floor's message,
+// and the folder holds neither the file nor a work or side file of it.
+TEST(ExportRun, EveryTypeStopsAtTheDiskFloorAndLeavesNothing)
+{
+    // Letters that do not pack small: the packed types fill the disk too.
+    QList<QVariantList> rows;
+    quint32 seed = 12345;
+    for (int i = 1; i <= 6000; ++i) {
+        QString text;
+        for (int j = 0; j < 400; ++j) {
+            seed = seed * 1103515245u + 12345u;
+            text += QLatin1Char(char('a' + (seed >> 16) % 26));
+        }
+        rows.append({i, text});
+    }
+    auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("note"), ftMemo}}, rows);
+    const struct Case {
+        const char *file;
+        std::function<std::unique_ptr<TWZExport>()> make;
+    } cases[] = {
+        {"out.csv", [] { return std::make_unique<TWZExport2Text>(); }},
+        {"out.html", [] { return std::make_unique<TWZExport2HTML>(); }},
+        {"out.xml", [] { return std::make_unique<TWZExport2XML>(); }},
+        {"out.json", [] { return std::make_unique<TWZExport2JSON>(); }},
+        {"out.rtf", [] { return std::make_unique<TWZExport2RTF>(); }},
+        {"out.xlsx", [] { return std::make_unique<TWZExport2Xlsx>(); }},
+        {"out.ods", [] { return std::make_unique<TWZExport2Ods>(); }},
+        {"out.pdf", [] { return std::make_unique<TWZExport2PDF>(); }},
+        {"out.dbf", [] { return std::make_unique<TWZExport2DBF>(); }},
+    };
+    for (const qint64 room : {qint64(0), DiskFloorStep}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.file) + " room " + std::to_string(room));
+            QTemporaryDir dir;
+            ScopedDiskRoom disk(room, dir.path());
+            std::unique_ptr<TWZExport> e = c.make();
+            QString message;
+            try {
+                message = exportToFile(*e, *ds, dir.filePath(QString::fromLatin1(c.file)));
+            } catch (const Exception &x) {
+                message = x.message();
+            }
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write "))
+                        && message.contains(QStringLiteral(
+                            ". Its disk would keep less than 256 MB free; make room there and try again.")))
+                << message.toStdString();
+            // With room, the rows went out until the room was used up.
+            EXPECT_GE(disk.Readings(), room > 0 ? 2 : 1);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList());
+        }
+    }
 }

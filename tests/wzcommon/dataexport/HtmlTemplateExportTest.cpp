@@ -1,12 +1,13 @@
 #include "ExportTestSupport.h"
 
+#include "tests/support/DiskFloorSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/graphics/Picture.h"
 #include "wzcommon/dataexport/wzExportHTML.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -247,9 +248,10 @@ TEST(HtmlTemplateExport, PicturesOfTheTemplateArriveBesideTheOutput)
     ASSERT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
 
     // The page's own picture references, as an independent parser reads them.
-    const ProgramRun lint = runWithTimeLimit(
-        QStringLiteral("xmllint"),
-        {QStringLiteral("--html"), QStringLiteral("--xpath"), QStringLiteral("//img/@src"), name}, 60000);
+    const ProgramRun lint = runWithTimeLimit(QStringLiteral("xmllint"),
+                                             {QStringLiteral("--html"), QStringLiteral("--xpath"),
+                                              QStringLiteral("//img/@src"), name},
+                                             60000);
     ASSERT_TRUE(lint.succeeded()) << lint.err.constData();
     QStringList sources;
     static const QRegularExpression attribute(QStringLiteral("src=\"([^\"]*)\""));
@@ -315,4 +317,122 @@ for item in p.items:
     EXPECT_EQ(lines[0].toStdString(), "body html li ul") << out.constData();
     EXPECT_EQ(lines[1].toStdString(), "<script>alert(1)</script> & co");
     EXPECT_EQ(lines[2].toStdString(), "<img src=x onerror=alert(2)>");
+}
+
+// A value that a browser reads inside a single-quoted attribute (the
+// template's earlier attribute holds a ">") stays that attribute's value:
+// an independent parser finds no attribute the value brought along.
+TEST(HtmlTemplateExport, ValuesStayInsideSingleQuotedAttributes)
+{
+    auto ds = memTable({{QStringLiteral("name"), ftString, 80}},
+                       {{QStringLiteral("x' onmouseover='alert(4)")}, {QStringLiteral("O'Brien \"Jr\" & <co>")}});
+    TemplateRun r;
+    TWZExport2HTML e;
+    e.SetSrcDataset(ds.get());
+    const QByteArray out = r.fill(e, "<html><body><!-- vez_loop_start(1, 'each_row_in_dataset', 0, 0) -->"
+                                     "<a title='>' lang='<!-- vez_expr(dataset_field_val(1, 'name')) -->'>t</a>"
+                                     "<!-- vez_loop_end --></body></html>");
+    const char *script = R"(
+import sys
+from html.parser import HTMLParser
+class P(HTMLParser):
+    def handle_starttag(self, tag, attrs):
+        if tag == 'a':
+            print(repr(attrs))
+P(convert_charrefs=True).feed(sys.stdin.read())
+)";
+    const ProgramRun parsed = runWithTimeLimit(QStringLiteral("/usr/bin/python3"),
+                                               {QStringLiteral("-c"), QString::fromUtf8(script)}, 60000, out);
+    ASSERT_TRUE(parsed.succeeded()) << parsed.err.constData();
+    EXPECT_EQ(parsed.out.toStdString(), "[('title', '>'), ('lang', \"x' onmouseover='alert(4)\")]\n"
+                                        "[('title', '>'), ('lang', 'O\\'Brien \"Jr\" & <co>')]\n")
+        << out.constData();
+}
+
+// Only pictures the program's readers take, by name and by content, and
+// none larger than the bound, are staged beside the page: a text file, a
+// text under a picture's name, a picture under another name and an
+// oversized picture stay where they are.
+TEST(HtmlTemplateExport, OnlyPicturesOfBoundedSizeAreStaged)
+{
+    QTemporaryDir dir;
+    const QString templates = dir.filePath(QStringLiteral("templates"));
+    const QString output = dir.filePath(QStringLiteral("output"));
+    QDir().mkpath(templates);
+    QDir().mkpath(output);
+    const auto write = [](const QString &name, const QByteArray &bytes) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QByteArray png = TPicture(image).toData(gkPNG);
+    const QByteArray jpeg = TPicture(image).toData(gkJPEG);
+    write(templates + QStringLiteral("/logo.png"), png);
+    write(templates + QStringLiteral("/photo.jpg"), jpeg);
+    write(templates + QStringLiteral("/notes.txt"), "private notes");
+    write(templates + QStringLiteral("/keys.png"), "ssh-ed25519 AAAA private");
+    write(templates + QStringLiteral("/logo.html"), png);
+    write(templates + QStringLiteral("/huge.png"), png);
+    {
+        // A picture's start on a file past the bound (sparse: no real disk).
+        QFile huge(templates + QStringLiteral("/huge.png"));
+        ASSERT_TRUE(huge.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(huge.resize((qint64(16) << 20) + 1));
+    }
+    const QString tpl = templates + QStringLiteral("/page.html");
+    write(tpl, "<html><body><img src=\"logo.png\"><img src=\"photo.jpg\"><img src=\"notes.txt\">"
+               "<img src=\"keys.png\"><img src=\"logo.html\"><img src=\"huge.png\"><img src=\"page.html\">"
+               "</body></html>");
+    auto ds = numbers(1);
+    TWZExport2HTML e;
+    e.SetSrcDataset(ds.get());
+    e.SetTemplate(tpl);
+    QString name = output + QStringLiteral("/page.html");
+    e.ExportToFile(name);
+    ASSERT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
+    const QDir out(output);
+    EXPECT_EQ(out.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"logo.png", "page.html", "photo.jpg"}));
+    EXPECT_EQ(readFile(out.filePath(QStringLiteral("logo.png"))), png);
+    EXPECT_EQ(readFile(out.filePath(QStringLiteral("photo.jpg"))), jpeg);
+}
+
+// A loop to the largest integer stops at the disk's floor with a message
+// naming the file, whatever the policy for failed records, and leaves no
+// page and no work file in the folder.
+TEST(HtmlTemplateExport, AnEndlessLoopStopsAtTheDiskFloor)
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("output"));
+    QDir().mkpath(output);
+    const QString tpl = dir.filePath(QStringLiteral("loop.html"));
+    {
+        QFile f(tpl);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><!-- vez_loop_start(1, 'for', 0, 9223372036854775807) -->"
+                "<p>a row of the endless loop, long enough to fill a disk</p>\n<!-- vez_loop_end --></body></html>");
+    }
+    auto ds = numbers(1);
+    for (const TErrorHandlingType policy : {ehtCancel, ehtIgnore, ehtSkipFile, ehtCancelCritical}) {
+        SCOPED_TRACE(int(policy));
+        ScopedDiskRoom room(2 * DiskFloorStep, output);
+        TWZExport2HTML e;
+        e.SetSrcDataset(ds.get());
+        e.SetTemplate(tpl);
+        e.SetErrorHandlingType(policy);
+        QString name = output + QStringLiteral("/page.html");
+        QString message;
+        try {
+            e.ExportToFile(name);
+        } catch (const Exception &x) {
+            message = x.message();
+        }
+        EXPECT_EQ(message, QStringLiteral("Cannot write file \"%1\". Its disk would keep less than 256 MB free; "
+                                          "make room there and try again.")
+                               .arg(name));
+        EXPECT_GE(room.Readings(), 3) << "the loop wrote up to the floor";
+        EXPECT_EQ(QDir(output).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
 }

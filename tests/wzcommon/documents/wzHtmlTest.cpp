@@ -19,7 +19,7 @@ TEST(wzHtmlTest, TextHelpers)
     EXPECT_TRUE(IsValidTagName(QStringLiteral("a/b")));
     EXPECT_EQ(MakeOpenTag(QStringLiteral("row")), "<row>");
     EXPECT_EQ(MakeCloseTag(QStringLiteral("row")), "</row>");
-    EXPECT_EQ(HtmlEscape(QStringLiteral("a&b<c>\"d\"'\x01")), "a&amp;b&lt;c&gt;&quot;d&quot;'\x01");
+    EXPECT_EQ(HtmlEscape(QStringLiteral("a&b<c>\"d\"'\x01")), "a&amp;b&lt;c&gt;&quot;d&quot;&#39;\x01");
     EXPECT_EQ(LineBreaksToHtml(QStringLiteral("a\r\nb\rc\nd\n\re")), "a<br>b<br>c<br>d<br><br>e");
     EXPECT_EQ(NormalizeCssColor(QStringLiteral("# 12 AB 34")), "12AB34");
     EXPECT_EQ(NormalizeCssColor(QStringLiteral(" ")), "000000");
@@ -35,7 +35,8 @@ TEST(wzHtmlTest, TextHelpers)
 TEST(wzHtmlTest, StyleDeclarations)
 {
     const TCssStyle plain;
-    EXPECT_EQ(CssStyleToText(plain, false, QStringLiteral("|")), "vertical-align:top;|white-space: nowrap;|overflow: hidden;|");
+    EXPECT_EQ(CssStyleToText(plain, false, QStringLiteral("|")),
+              "vertical-align:top;|white-space: nowrap;|overflow: hidden;|");
 
     TCssStyle box;
     box.Width = 100;
@@ -44,9 +45,8 @@ TEST(wzHtmlTest, StyleDeclarations)
     box.BorderLeft = {1, QStringLiteral("#000000"), cbsSolid};
     box.BorderRight = {1, QStringLiteral("#000000"), cbsNone};
     box.WordWrap = true;
-    EXPECT_EQ(CssStyleToText(box, false, QString()),
-              "vertical-align:top;padding:2px;height:36px;width:95px;"
-              "border-left:1px solid #000000;border-right:1px  #000000;");
+    EXPECT_EQ(CssStyleToText(box, false, QString()), "vertical-align:top;padding:2px;height:36px;width:95px;"
+                                                     "border-left:1px solid #000000;border-right:1px  #000000;");
 
     TCssStyle full;
     full.TextStyle = {QStringLiteral("FF0000"), QStringLiteral("Arial"), cfwBold, cfsItalic, 12, ctdUnderline};
@@ -66,12 +66,14 @@ TEST(wzHtmlTest, StyleDeclarations)
                                             "transform: rotate(90deg); display: block; ");
     const QString tail = QStringLiteral("white-space: nowrap; background:#EEEEEE; left:5px; top:7px; ");
     EXPECT_EQ(CssStyleToText(full, false, QStringLiteral(" ")),
-              font + "display:flex; justify-content:flex-end; align-items:center; position:absolute; " + rotation + tail);
+              font + "display:flex; justify-content:flex-end; align-items:center; position:absolute; " + rotation
+                  + tail);
     EXPECT_EQ(CssStyleToText(full, true, QStringLiteral(" ")),
               font + "text-align:right; position:absolute; " + rotation + tail);
     full.VertAlign = cvaBottom;
     full.TextHorzAlign = chaLeft;
-    EXPECT_TRUE(CssStyleToText(full, false, QStringLiteral(" ")).contains(u"display:flex; align-items:flex-end; position"));
+    EXPECT_TRUE(
+        CssStyleToText(full, false, QStringLiteral(" ")).contains(u"display:flex; align-items:flex-end; position"));
 }
 
 TEST(wzHtmlTest, StyleEqualityIgnoresOnlyTheZIndex)
@@ -126,10 +128,11 @@ TEST(wzHtmlInterop, BuiltMarkupParses)
     styles[0].TextStyle.FontFamily = QStringLiteral("Arial, sans-serif");
     styles[0].BorderTop = {1, QStringLiteral("#333333"), cbsDashed};
     const QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><title>t</title>")
-                         + MakeCssStyleSheet(styles, false, QStringLiteral("\n"), 5, QStringLiteral("\n"), QStringLiteral("  "))
+                         + MakeCssStyleSheet(styles, false, QStringLiteral("\n"), 5, QStringLiteral("\n"),
+                                             QStringLiteral("  "))
                          + QStringLiteral("</head><body>")
-                         + HtmlDivsToText({{1, HtmlEscape(QStringLiteral("a < b & \"c\"")), 5, 5, 50, 20, 1, true}}, styles,
-                                          QStringLiteral("\n"))
+                         + HtmlDivsToText({{1, HtmlEscape(QStringLiteral("a < b & \"c\"")), 5, 5, 50, 20, 1, true}},
+                                          styles, QStringLiteral("\n"))
                          + QStringLiteral("<table>")
                          + HtmlTableRowsToText({{1, 20, {{0, 1, LineBreaksToHtml(QStringLiteral("x\ny")), 2, 2}}}},
                                                QStringLiteral("\n"))
@@ -140,8 +143,9 @@ TEST(wzHtmlInterop, BuiltMarkupParses)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(html.toUtf8());
     f.close();
-    const test::ProgramRun p =
-        test::runWithTimeLimit(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), path}, 30000);
+    const test::ProgramRun p = test::runWithTimeLimit(QStringLiteral("xmllint"),
+                                                      {QStringLiteral("--html"), QStringLiteral("--noout"), path},
+                                                      30000);
     ASSERT_TRUE(p.finished);
     EXPECT_EQ(p.exitCode, 0) << p.err.toStdString();
     EXPECT_EQ(p.err, QByteArray());
