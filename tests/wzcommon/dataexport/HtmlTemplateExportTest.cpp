@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <csignal>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -415,6 +417,25 @@ TEST(HtmlTemplateExport, AnEndlessLoopStopsAtTheDiskFloor)
                 "<p>a row of the endless loop, long enough to fill a disk</p>\n<!-- vez_loop_end --></body></html>");
     }
     auto ds = numbers(1);
+    // Should the floor ever be lost, the real disk is not filled: files of
+    // this process end at 64 MiB and the test fails on its message.
+    struct FileSizeCap {
+        rlimit before{};
+        void (*handler)(int) = nullptr;
+        FileSizeCap()
+        {
+            getrlimit(RLIMIT_FSIZE, &before);
+            rlimit cap = before;
+            cap.rlim_cur = std::min<rlim_t>(before.rlim_cur, rlim_t(64) << 20);
+            setrlimit(RLIMIT_FSIZE, &cap);
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+        }
+        ~FileSizeCap()
+        {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, handler);
+        }
+    } cap;
     for (const TErrorHandlingType policy : {ehtCancel, ehtIgnore, ehtSkipFile, ehtCancelCritical}) {
         SCOPED_TRACE(int(policy));
         ScopedDiskRoom room(2 * DiskFloorStep, output);
