@@ -62,7 +62,12 @@ public:
     {
         return QStringLiteral("Object=%1;ComponentIndex=%2").arg(m_object ? m_object->Name() : QString()).arg(m_to);
     }
-    TwzUndoRedoChanges Changes() const override { return {TwzUndoRedoChange{urcCreateDeleteObject, {}, {}}}; }
+    TwzUndoRedoChanges Changes() const override
+    {
+        TwzUndoRedoChange change;
+        change.Kind = urcCreateDeleteObject;
+        return {change};
+    }
 
 private:
     void moveTo(int position)
@@ -98,7 +103,11 @@ public:
     }
     TwzUndoRedoChanges Changes() const override
     {
-        return {TwzUndoRedoChange{urcChangeStringProperty, m_image.data(), QStringLiteral("Source")}};
+        TwzUndoRedoChange change;
+        change.Kind = urcChangeStringProperty;
+        change.Component = m_image.data();
+        change.PropertyName = QStringLiteral("Source");
+        return {change};
     }
 
 private:

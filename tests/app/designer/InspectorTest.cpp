@@ -1000,9 +1000,8 @@ TEST_F(InspectorGui, EveryRoadOfAChangeShowsInTheInspectorTreeAndToolbar)
     steps = undoSteps();
     QTest::mouseClick(frm->PaletteButton(TDesignKind::Image), Qt::LeftButton);
     QTest::mouseClick(page, Qt::LeftButton, {}, surface()->BandRectOnScreen(bPageHeader).topLeft() + QPoint(20, 4));
-    QTest::qWaitFor([&edited] { return edited; });
+    ASSERT_TRUE(QTest::qWaitFor([&edited] { return edited; }));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(edited);
     auto *image = qobject_cast<TWZImage *>(surface()->SelectedObject());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(frm->TreeFrm->Tree()->currentItem(), frm->TreeFrm->GetNodeFromObject(image));
