@@ -138,6 +138,7 @@ enum class When {
     Over2000,
     Over4000,
     Over8000,
+    Over16383,
     OverFBVarChar,   // more characters than a Firebird VARCHAR's 32765 bytes keep
     OverFBChar,      // more characters than a Firebird CHAR's 32767 bytes keep
     DoublePrecision, // the source type is DOUBLE PRECISION
@@ -197,6 +198,8 @@ const TypeRule columnTypeRules[] = {
     {types({ftWideString}), drvs({ddSYBASE, ddSQLite}), Always, Length, "NVARCHAR"},
     {types({ftString}), drvs({ddSYBASE}), Always, Length, "NVARCHAR"},
     {stringTypes, drvs({ddVFoxPro}), Always, Length, "CHAR"},
+    // A MySQL or MariaDB column of four-byte characters holds 16383 of them.
+    {stringTypes, drvs({ddMYSQL, ddMariaDB}), Over16383, Plain, "MEDIUMTEXT"},
     {stringTypes, anyTarget, Always, Length, "VARCHAR"},
 
     // Fixed-length characters; a zero length counts as ten except for file
@@ -209,6 +212,7 @@ const TypeRule columnTypeRules[] = {
     {fixedCharTypes, drvs({ddORA}), Over2000, Length, "VARCHAR2"},
     // CHAR holds at most 255 characters in MySQL and MariaDB, 8000 bytes in
     // SQL Server and 32767 bytes in Firebird: longer ones get a long text.
+    {fixedCharTypes, drvs({ddMYSQL, ddMariaDB}), Over16383, Plain, "MEDIUMTEXT"},
     {fixedCharTypes, drvs({ddMYSQL, ddMariaDB}), Over255, Length, "VARCHAR"},
     {types({ftFixedWideChar}), drvs({ddMSSQL}), Over4000, Plain, "NVARCHAR(max)"},
     {fixedCharTypes, drvs({ddMSSQL}), Over8000, Plain, "VARCHAR(max)"},
@@ -365,6 +369,10 @@ const TypeRule columnTypeRules[] = {
     // VARCHAR2 holds at most 4000 bytes.
     {memoTypes, drvs({ddORA}), Over4000, Plain, "CLOB"},
     {memoTypes, drvs({ddORA}), Always, Length, "VARCHAR2"},
+    // SQL Server keeps characters beyond its code page in N types only.
+    {types({ftWideMemo}), drvs({ddMSSQL}), Over4000, Plain, "NVARCHAR(max)"},
+    {types({ftWideMemo}), drvs({ddMSSQL}), Sized, Length, "NVARCHAR"},
+    {types({ftWideMemo}), drvs({ddMSSQL}), Always, Plain, "NVARCHAR(max)"},
     {memoTypes, drvs({ddMSSQL}), Max, Plain, "VARCHAR(max)"},
     {memoTypes, drvs({ddMSSQL}), Over8000, Plain, "VARCHAR(max)"},
     {memoTypes, drvs({ddMSSQL}), Unsized, Plain, "TEXT"},
@@ -439,6 +447,7 @@ bool holds(When when, const Column &c)
     case Over2000: return c.p > 2000;
     case Over4000: return c.p > 4000;
     case Over8000: return c.p > 8000;
+    case Over16383: return c.p > 16383;
     case OverFBVarChar: return c.p > 32765 / c.fbBytesPerChar;
     case OverFBChar: return c.p > 32767 / c.fbBytesPerChar;
     case DoublePrecision: return c.sqlType.toUpper() == QLatin1String("DOUBLE PRECISION");

@@ -227,6 +227,31 @@ TEST(ColumnLimitsCases, WiderThanTheTargetIsRefusedNarrowerIsNever)
     }
 }
 
+// A MySQL or MariaDB column of four-byte characters holds 16383 of them;
+// SQL Server keeps a wide memo's characters in an N type only.
+TEST(ColumnLimitsCases, LongAndWideTexts)
+{
+    const struct {
+        TFieldType type;
+        int length;
+        TDBDrv target;
+        const char *expected;
+    } cases[] = {
+        {ftWideString, 16383, ddMariaDB, "VARCHAR(16383)"}, {ftWideString, 16384, ddMariaDB, "MEDIUMTEXT"},
+        {ftString, 16384, ddMYSQL, "MEDIUMTEXT"},           {ftFixedChar, 16384, ddMYSQL, "MEDIUMTEXT"},
+        {ftFixedChar, 300, ddMariaDB, "VARCHAR(300)"},      {ftWideMemo, 0, ddMSSQL, "NVARCHAR(max)"},
+        {ftWideMemo, 100, ddMSSQL, "NVARCHAR(100)"},        {ftWideMemo, 4001, ddMSSQL, "NVARCHAR(max)"},
+    };
+    for (const auto &c : cases) {
+        TFieldDef fd;
+        fd.Name = QStringLiteral("t");
+        fd.DataType = c.type;
+        fd.Size = c.length;
+        EXPECT_EQ(GetColumnTypeSQL(&fd, nullptr, grwFireDAC, c.target, false, ddUnknown).toStdString(), c.expected)
+            << int(c.type) << " " << c.length << " -> " << int(c.target);
+    }
+}
+
 // Texts: Firebird counts a column's length in bytes of the character set,
 // four a character in UTF8, the database's set, which a column without one
 // takes and which is not known here.
@@ -259,7 +284,7 @@ TEST(ColumnLimitsCases, FirebirdTextsCountBytes)
     }
 }
 
-const int kLengths[] = {8191, 8192, 16383};
+const int kLengths[] = {8191, 8192, 16383, 16384};
 const TFieldType kTextTypes[] = {ftString, ftWideString, ftFixedChar, ftFixedWideChar};
 
 QString textColumn(TFieldType type, int length, TDBDrv target)
@@ -302,10 +327,17 @@ TEST_P(ColumnLimitsDb, ServerMakesEveryColumnAndKeepsItsFullValue)
                          u'\'' + fullText(length) + u'\'', length};
     }
     const QString prefix = "cl" + QUuid::createUuid().toString(QUuid::Id128).left(8) + u'_';
+    // A Firebird literal holds 16383 characters: longer texts go in two.
+    auto literal = [&t](const Made &m) -> QString {
+        if (t.service != Service::Firebird || m.chars <= 16383)
+            return m.value;
+        const qsizetype half = m.value.size() / 2;
+        return m.value.left(half) + QStringLiteral("' || '") + m.value.mid(half);
+    };
     QString script;
     for (const Made &m : made) {
         script += QStringLiteral("create table %1%2 (c %3);\ninsert into %1%2 (c) values (%4);\n")
-                      .arg(prefix, m.name, m.text, m.value);
+                      .arg(prefix, m.name, m.text, literal(m));
     }
     if (t.sqlite) {
         QTemporaryDir dir;

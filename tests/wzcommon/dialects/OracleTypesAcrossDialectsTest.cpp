@@ -68,7 +68,7 @@ const OracleType kOracleTypes[] = {
     {"clob", "CLOB", "0", "4000", "", "",
      {"CLOB", "TEXT", "VARCHAR(max)", "LONGTEXT", "LONGTEXT", "BLOB SUB_TYPE 1", "CLOB"}, "'Ж'"},
     {"nclob", "NCLOB", "0", "4000", "", "",
-     {"NCLOB", "TEXT", "VARCHAR(max)", "LONGTEXT", "LONGTEXT", "BLOB SUB_TYPE 1", "NCLOB"}, "'Ж'"},
+     {"NCLOB", "TEXT", "NVARCHAR(max)", "LONGTEXT", "LONGTEXT", "BLOB SUB_TYPE 1", "NCLOB"}, "'Ж'"},
     {"long", "LONG", "0", "0", "", "",
      {"LONG", "TEXT", "VARCHAR(max)", "LONGTEXT", "LONGTEXT", "BLOB SUB_TYPE 1", "CLOB"}, "'Ж'"},
     {"raw", "RAW", "0", "16", "", "",
