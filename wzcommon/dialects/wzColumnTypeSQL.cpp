@@ -254,7 +254,7 @@ const TypeRule columnTypeRules[] = {
     {types({ftBoolean}), drvs({ddDB2}), Always, Plain, "SMALLINT"},
     {types({ftBoolean}), anyTarget, Always, Plain, "LOGICAL"},
 
-    // Floating point and decimals; PostgreSQL's precision is capped first.
+    // Floating point and decimals.
     {floatTypes, ibFamily, DoublePrecision, Plain, "DOUBLE PRECISION"},
     // Oracle's NUMBER and FLOAT end near 1E126: a double keeps its range
     // only in a BINARY_DOUBLE.
@@ -269,8 +269,9 @@ const TypeRule columnTypeRules[] = {
     {binaryFloatTypes, drvs({ddIB, ddFB, ddMSSQL, ddMYSQL, ddINFORMIX, ddDB2}), BinaryFloat, Length, "FLOAT"},
     // Whole numbers of more digits than a Firebird DECIMAL keeps (Oracle's
     // NUMBER(19), INTEGER), of every numeric kind alike: a 64-bit integer,
-    // which refuses what it cannot hold rather than rounding it.
-    {floatTypes, ibFamily, WholeOver18, Plain, "BIGINT"},
+    // which refuses what it cannot hold rather than rounding it. InterBase
+    // has no BIGINT: there they are refused.
+    {floatTypes, drvs({ddFB}), WholeOver18, Plain, "BIGINT"},
     {floatTypes, drvs({ddORA}), Unsized, Plain, "NUMBER"},
     {floatTypes, drvs({ddORA}), Always, Decimal, "NUMBER"},
     // An unbounded decimal: PostgreSQL's NUMERIC keeps it as it is; a bare

@@ -189,6 +189,10 @@ TEST(ColumnLimitsCases, WiderThanTheTargetIsRefusedNarrowerIsNever)
         {ftFloat, 60, -1, false, ddPGSQL, "DOUBLE PRECISION"},
         {ftFloat, 60, -1, false, ddRedshift, "DOUBLE PRECISION"},
         {ftBCD, 39, 2, true, ddRedshift, ""},
+        // Whole numbers beyond 18 digits: Firebird's BIGINT; InterBase has none.
+        {ftFloat, 19, 0, false, ddFB, "BIGINT"},
+        {ftFMTBcd, 30, 0, true, ddFB, "BIGINT"},
+        {ftFloat, 19, 0, false, ddIB, ""},
         // MySQL and MariaDB keep 30 places.
         {ftFMTBcd, 40, 31, true, ddMariaDB, ""},
         {ftFMTBcd, 40, 30, true, ddMariaDB, "DECIMAL(40, 30)"},
