@@ -37,15 +37,13 @@ QString QuoteDefaultValue(const QString &Value, TFieldType FieldType, const QStr
 bool SQLTypeTakesSize(TDBDrv Drv, const QString &TypeName)
 {
     static const QSet<QString> noSize = {
-        QStringLiteral("box"),     QStringLiteral("bfile"),   QStringLiteral("bytea"),
-        QStringLiteral("json"),    QStringLiteral("xml"),     QStringLiteral("xmltype"),
-        QStringLiteral("counter"), QStringLiteral("int"),     QStringLiteral("integer"),
-        QStringLiteral("smallint"), QStringLiteral("bigint"), QStringLiteral("tinyint"),
-        QStringLiteral("cidr"),    QStringLiteral("circle"),  QStringLiteral("date"),
-        QStringLiteral("inet"),    QStringLiteral("line"),    QStringLiteral("lseg"),
-        QStringLiteral("macaddr"), QStringLiteral("money"),   QStringLiteral("path"),
-        QStringLiteral("point"),   QStringLiteral("polygon"), QStringLiteral("real"),
-        QStringLiteral("uuid"),    QStringLiteral("tsquery"), QStringLiteral("tsvector")};
+        QStringLiteral("box"),     QStringLiteral("bfile"),    QStringLiteral("bytea"),   QStringLiteral("json"),
+        QStringLiteral("xml"),     QStringLiteral("xmltype"),  QStringLiteral("counter"), QStringLiteral("int"),
+        QStringLiteral("integer"), QStringLiteral("smallint"), QStringLiteral("bigint"),  QStringLiteral("tinyint"),
+        QStringLiteral("cidr"),    QStringLiteral("circle"),   QStringLiteral("date"),    QStringLiteral("inet"),
+        QStringLiteral("line"),    QStringLiteral("lseg"),     QStringLiteral("macaddr"), QStringLiteral("money"),
+        QStringLiteral("path"),    QStringLiteral("point"),    QStringLiteral("polygon"), QStringLiteral("real"),
+        QStringLiteral("uuid"),    QStringLiteral("tsquery"),  QStringLiteral("tsvector")};
     const QString name = TypeName.trimmed().toLower();
     if (Drv == ddMYSQL && name == QLatin1String("tinyint"))
         return true;
@@ -140,11 +138,15 @@ enum class When {
     Over2000,
     Over4000,
     Over8000,
-    Over16382,
+    Over16383,
+    OverFBVarChar,   // more characters than a Firebird VARCHAR's 32765 bytes keep
+    OverFBChar,      // more characters than a Firebird CHAR's 32767 bytes keep
     DoublePrecision, // the source type is DOUBLE PRECISION
     Serial,          // the source type is a PostgreSQL serial
     MySQLText,       // the source type is TINYTEXT, TEXT or LONGTEXT
-    BinaryFloat,     // the source type is FLOAT with a precision in bits, no scale
+    BinaryFloat,     // p > 0, s < 0: a binary float with its precision, not a decimal
+    OracleFloat,     // an Oracle FLOAT(p) read from Oracle
+    Unscaled,        // s < 0
     WholeOver18,     // p > 18, s == 0: more digits than a 64-bit DECIMAL keeps
     Whole,           // p > 0, s == 0
 };
@@ -181,7 +183,8 @@ using enum Shape;
 const TypeRule columnTypeRules[] = {
     // Strings; a zero length counts as ten.
     {stringTypes, fileTargets, Always, Character},
-    {stringTypes, ibFamily, Over16382, Plain, "BLOB SUB_TYPE 1"},
+    // Firebird counts a column's length in bytes of its character set.
+    {stringTypes, ibFamily, OverFBVarChar, Plain, "BLOB SUB_TYPE 1"},
     {stringTypes, ibFamily, Always, Length, "VARCHAR"},
     {stringTypes, pgFamily, Sized, Length, "VARCHAR"},
     {stringTypes, pgFamily, Always, Plain, "TEXT"},
@@ -195,6 +198,8 @@ const TypeRule columnTypeRules[] = {
     {types({ftWideString}), drvs({ddSYBASE, ddSQLite}), Always, Length, "NVARCHAR"},
     {types({ftString}), drvs({ddSYBASE}), Always, Length, "NVARCHAR"},
     {stringTypes, drvs({ddVFoxPro}), Always, Length, "CHAR"},
+    // A MySQL or MariaDB column of four-byte characters holds 16383 of them.
+    {stringTypes, drvs({ddMYSQL, ddMariaDB}), Over16383, Plain, "MEDIUMTEXT"},
     {stringTypes, anyTarget, Always, Length, "VARCHAR"},
 
     // Fixed-length characters; a zero length counts as ten except for file
@@ -206,12 +211,12 @@ const TypeRule columnTypeRules[] = {
     {fixedCharTypes, drvs({ddORA}), Over4000, Plain, "CLOB"},
     {fixedCharTypes, drvs({ddORA}), Over2000, Length, "VARCHAR2"},
     // CHAR holds at most 255 characters in MySQL and MariaDB, 8000 bytes in
-    // SQL Server and 32767 bytes in Firebird: longer ones get the type the
-    // strings of that length get.
+    // SQL Server and 32767 bytes in Firebird: longer ones get a long text.
+    {fixedCharTypes, drvs({ddMYSQL, ddMariaDB}), Over16383, Plain, "MEDIUMTEXT"},
     {fixedCharTypes, drvs({ddMYSQL, ddMariaDB}), Over255, Length, "VARCHAR"},
     {types({ftFixedWideChar}), drvs({ddMSSQL}), Over4000, Plain, "NVARCHAR(max)"},
     {fixedCharTypes, drvs({ddMSSQL}), Over8000, Plain, "VARCHAR(max)"},
-    {fixedCharTypes, ibFamily, Over16382, Plain, "BLOB SUB_TYPE 1"},
+    {fixedCharTypes, ibFamily, OverFBChar, Plain, "BLOB SUB_TYPE 1"},
     {fixedCharTypes, anyTarget, Sized, Length, "CHAR"},
     {fixedCharTypes, anyTarget, Always, Plain, "CHAR"},
 
@@ -249,17 +254,24 @@ const TypeRule columnTypeRules[] = {
     {types({ftBoolean}), drvs({ddDB2}), Always, Plain, "SMALLINT"},
     {types({ftBoolean}), anyTarget, Always, Plain, "LOGICAL"},
 
-    // Floating point and decimals; PostgreSQL's precision is capped first.
+    // Floating point and decimals.
     {floatTypes, ibFamily, DoublePrecision, Plain, "DOUBLE PRECISION"},
-    // A FLOAT(p) counts its precision in bits (Oracle's up to 126): a double
-    // everywhere, never a decimal of p digits, which would drop fractions.
-    {binaryFloatTypes, drvs({ddORA}), BinaryFloat, Length, "FLOAT"},
-    {binaryFloatTypes, pgFamily | drvs({ddMariaDB}), BinaryFloat, Plain, "DOUBLE PRECISION"},
+    // Oracle's NUMBER and FLOAT end near 1E126: a double keeps its range
+    // only in a BINARY_DOUBLE.
+    {binaryFloatTypes, drvs({ddORA}), OracleFloat, Length, "FLOAT"},
+    {types({ftSingle}), drvs({ddORA}), Unscaled, Plain, "BINARY_FLOAT"},
+    {binaryFloatTypes, drvs({ddORA}), Unscaled, Plain, "BINARY_DOUBLE"},
+    // A float with a precision and no scale counts its precision in bits
+    // (FLOAT(53), Oracle's FLOAT(126)): a double everywhere, never a decimal
+    // of p digits, which would drop fractions.
+    {binaryFloatTypes, pgFamily, BinaryFloat, Plain, "DOUBLE PRECISION"},
+    {binaryFloatTypes, drvs({ddMariaDB}), BinaryFloat, Plain, "DOUBLE"},
     {binaryFloatTypes, drvs({ddIB, ddFB, ddMSSQL, ddMYSQL, ddINFORMIX, ddDB2}), BinaryFloat, Length, "FLOAT"},
     // Whole numbers of more digits than a Firebird DECIMAL keeps (Oracle's
-    // NUMBER(19), INTEGER): a 64-bit integer, which refuses what it cannot
-    // hold rather than rounding it.
-    {binaryFloatTypes, ibFamily, WholeOver18, Plain, "BIGINT"},
+    // NUMBER(19), INTEGER), of every numeric kind alike: a 64-bit integer,
+    // which refuses what it cannot hold rather than rounding it. InterBase
+    // has no BIGINT: there they are refused.
+    {floatTypes, drvs({ddFB}), WholeOver18, Plain, "BIGINT"},
     {floatTypes, drvs({ddORA}), Unsized, Plain, "NUMBER"},
     {floatTypes, drvs({ddORA}), Always, Decimal, "NUMBER"},
     // An unbounded decimal: PostgreSQL's NUMERIC keeps it as it is; a bare
@@ -338,9 +350,15 @@ const TypeRule columnTypeRules[] = {
     {blobTypes, drvs({ddACCESS, ddMSSQL, ddSYBASE}), Always, Plain, "IMAGE"},
     {blobTypes, ibFamily, Always, Plain, "BLOB SUB_TYPE 0"},
     {blobTypes, pgFamily, Always, Plain, "BYTEA"},
+    // MySQL's and MariaDB's BLOB holds 64 KB.
+    {blobTypes, drvs({ddMYSQL, ddMariaDB}), Always, Plain, "LONGBLOB"},
     {blobTypes, anyTarget, Always, Plain, "BLOB"},
+    // Oracle's own blobs: each server's large binary type, never a text.
     {types({ftOraBlob}), pgFamily, Always, Plain, "BYTEA"},
-    {types({ftOraBlob}), drvs({ddORA}), Always, Plain, "BLOB"},
+    {types({ftOraBlob}), drvs({ddORA, ddSQLite, ddDB2}), Always, Plain, "BLOB"},
+    {types({ftOraBlob}), ibFamily, Always, Plain, "BLOB SUB_TYPE 0"},
+    {types({ftOraBlob}), drvs({ddMSSQL}), Always, Plain, "VARBINARY(max)"},
+    {types({ftOraBlob}), drvs({ddMYSQL, ddMariaDB}), Always, Plain, "LONGBLOB"},
     {types({ftOraBlob}), anyTarget, Always, Fixed, "VARCHAR", 254},
     {memoTypes, drvs({ddDBASE, ddTXT, ddACCESS, ddLotus, ddCSV, ddVFoxPro}), Always, Plain, "MEMO"},
     {memoTypes, drvs({ddPDOX, ddHTML, ddExcel, ddOds, ddXML}), Always, Fixed, "TEXT", 255},
@@ -352,6 +370,10 @@ const TypeRule columnTypeRules[] = {
     // VARCHAR2 holds at most 4000 bytes.
     {memoTypes, drvs({ddORA}), Over4000, Plain, "CLOB"},
     {memoTypes, drvs({ddORA}), Always, Length, "VARCHAR2"},
+    // SQL Server keeps characters beyond its code page in N types only.
+    {types({ftWideMemo}), drvs({ddMSSQL}), Over4000, Plain, "NVARCHAR(max)"},
+    {types({ftWideMemo}), drvs({ddMSSQL}), Sized, Length, "NVARCHAR"},
+    {types({ftWideMemo}), drvs({ddMSSQL}), Always, Plain, "NVARCHAR(max)"},
     {memoTypes, drvs({ddMSSQL}), Max, Plain, "VARCHAR(max)"},
     {memoTypes, drvs({ddMSSQL}), Over8000, Plain, "VARCHAR(max)"},
     {memoTypes, drvs({ddMSSQL}), Unsized, Plain, "TEXT"},
@@ -405,6 +427,9 @@ struct Column {
     int p = 0;
     int s = -1;
     QString sqlType;
+    // Bytes a character takes in the Firebird column's character set.
+    int fbBytesPerChar = 4;
+    bool oracleSource = false;
 };
 
 bool holds(When when, const Column &c)
@@ -423,9 +448,14 @@ bool holds(When when, const Column &c)
     case Over2000: return c.p > 2000;
     case Over4000: return c.p > 4000;
     case Over8000: return c.p > 8000;
-    case Over16382: return c.p > 16382;
+    case Over16383: return c.p > 16383;
+    case OverFBVarChar: return c.p > 32765 / c.fbBytesPerChar;
+    case OverFBChar: return c.p > 32767 / c.fbBytesPerChar;
     case DoublePrecision: return c.sqlType.toUpper() == QLatin1String("DOUBLE PRECISION");
-    case BinaryFloat: return c.p > 0 && c.s < 0 && c.sqlType.trimmed().toUpper() == QLatin1String("FLOAT");
+    case BinaryFloat: return c.p > 0 && c.s < 0;
+    case Unscaled: return c.s < 0;
+    case OracleFloat:
+        return c.oracleSource && c.p > 0 && c.s < 0 && c.sqlType.trimmed().toUpper() == QLatin1String("FLOAT");
     case WholeOver18: return c.p > 18 && c.s == 0;
     case Whole: return c.p > 0 && c.s == 0;
     case Serial: return c.sqlType.toLower().contains(QLatin1String("serial"));
@@ -518,7 +548,8 @@ int decimalDigitsLimit(TDBDrv target)
     case ddSYBASE:
     case ddORA:
     case ddRedshift: return 38;
-    case ddMYSQL: return 65;
+    case ddMYSQL:
+    case ddMariaDB: return 65;
     case ddPGSQL: return 1000;
     case ddDB2: return 31;
     case ddINFORMIX: return 32;
@@ -526,11 +557,18 @@ int decimalDigitsLimit(TDBDrv target)
     }
 }
 
+// The most places after the point a decimal of the server keeps, where
+// that is fewer than its digits.
+int decimalPlacesLimit(TDBDrv target)
+{
+    return target == ddMYSQL || target == ddMariaDB ? 30 : 0;
+}
+
 bool isDecimalTypeName(const QString &name)
 {
     return name.compare(QLatin1String("DECIMAL"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("NUMERIC"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("NUMBER"), Qt::CaseInsensitive) == 0;
+           || name.compare(QLatin1String("NUMERIC"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("NUMBER"), Qt::CaseInsensitive) == 0;
 }
 
 // Adjustments of the size before the rules look at it.
@@ -540,15 +578,98 @@ void settleSize(Column &c, TDBDrv target)
         c.p = 10;
     if (c.p == 0 && contains(fixedCharTypes, c.dt) && !contains(fileTargets, target) && target != ddSQLite)
         c.p = 10;
-    if (contains(floatTypes, c.dt) && contains(pgFamily, target))
-        c.p = std::min(c.p, target == ddRedshift ? 38 : 53);
-    // A precision in bits: Oracle's FLOAT takes 126 at most, the others 53.
-    if (contains(binaryFloatTypes, c.dt) && holds(BinaryFloat, c))
-        c.p = std::min(c.p, target == ddORA ? 126 : 53);
-    // Firebird's DECIMAL keeps 18 digits and refuses a column of more.
-    if (contains(binaryFloatTypes, c.dt) && contains(ibFamily, target) && c.s > 0 && c.p > 18) {
-        c.s = std::min(c.s, 18);
-        c.p = 18;
+    // A float with a precision is a double, or a single for ftSingle: the
+    // precision in bits of FLOAT where it takes one.
+    if (contains(binaryFloatTypes, c.dt) && holds(BinaryFloat, c) && !(target == ddORA && holds(OracleFloat, c)))
+        c.p = c.dt == ftSingle ? std::min(c.p, 24) : 53;
+    // DECIMAL(p) is DECIMAL(p, 0) in every dialect.
+    if (contains(bcdTypes, c.dt) && c.p > 0 && c.s < 0)
+        c.s = 0;
+}
+
+// Bytes a character may take in a Firebird character set; the database's
+// own set, which a column without one takes, is not known here: the widest.
+int fbBytesPerChar(const QString &charset)
+{
+    const QString name = charset.trimmed().toUpper();
+    static const QSet<QString> oneByte = {QStringLiteral("NONE"), QStringLiteral("OCTETS"), QStringLiteral("ASCII"),
+                                          QStringLiteral("CYRL"), QStringLiteral("TIS620")};
+    static const QSet<QString> twoBytes = {QStringLiteral("SJIS_0208"), QStringLiteral("EUCJ_0208"),
+                                           QStringLiteral("BIG_5"),     QStringLiteral("GB_2312"),
+                                           QStringLiteral("KSC_5601"),  QStringLiteral("GBK"),
+                                           QStringLiteral("CP943C")};
+    if (oneByte.contains(name))
+        return 1;
+    for (const char *prefix : {"WIN", "ISO8859", "DOS", "KOI8", "NEXT_"}) {
+        if (name.startsWith(QLatin1String(prefix)))
+            return 1;
+    }
+    if (twoBytes.contains(name))
+        return 2;
+    if (name == QLatin1String("UNICODE_FSS"))
+        return 3;
+    return 4;
+}
+
+// Oracle's own type names, which no other dialect knows: the kind of value
+// each holds, or the type text the target has for it.
+void settleOracleType(Column &c, TDBDrv source, TDBDrv target)
+{
+    c.oracleSource = source == ddORA;
+    if (source != ddORA && (target == ddORA || c.dt != ftUnknown))
+        return;
+    const QString name = c.sqlType.simplified().toUpper();
+    if (target == ddORA) {
+        // A bare NUMBER is a decimal, not a double.
+        if (name == QLatin1String("NUMBER") && c.p < 1 && c.s < 0)
+            c.dt = ftFMTBcd;
+        return;
+    }
+    auto becomes = [&c](TFieldType dt, int p, int s = -1) {
+        c.dt = dt;
+        c.p = p;
+        c.s = s;
+    };
+    if (name == QLatin1String("BINARY_DOUBLE")) {
+        becomes(ftFloat, 0);
+        c.sqlType = QStringLiteral("DOUBLE PRECISION");
+    } else if (name == QLatin1String("BINARY_FLOAT")) {
+        becomes(ftSingle, 0);
+    } else if (name == QLatin1String("LONG") || name == QLatin1String("CLOB") || name == QLatin1String("NCLOB")
+               || name == QLatin1String("XMLTYPE")) {
+        // Up to 4 GB of text: MySQL and MariaDB keep that in a LONGTEXT only.
+        becomes(name == QLatin1String("NCLOB") ? ftWideMemo : ftMemo, -1);
+        c.sqlType = QStringLiteral("LONGTEXT");
+    } else if (name == QLatin1String("RAW")) {
+        c.dt = ftVarBytes;
+    } else if (name == QLatin1String("LONG RAW") || name == QLatin1String("BFILE")) {
+        becomes(ftBlob, -1);
+    } else if (name == QLatin1String("ROWID")) {
+        // The extended ROWID's text.
+        becomes(ftString, 18);
+    } else if (name == QLatin1String("UROWID")) {
+        becomes(ftString, c.p > 0 ? c.p : 4000);
+    } else if (name.startsWith(QLatin1String("INTERVAL "))) {
+        const bool daySecond = name.contains(QLatin1String("SECOND"));
+        if (target == ddPGSQL) {
+            // PostgreSQL keeps six places of a second.
+            QString type = daySecond ? QStringLiteral("INTERVAL DAY TO SECOND")
+                                     : QStringLiteral("INTERVAL YEAR TO MONTH");
+            const qsizetype open = name.indexOf(QLatin1String("SECOND("));
+            if (daySecond && open >= 0)
+                type += QStringLiteral("(%1)").arg(std::min(name.mid(open + 7).section(u')', 0, 0).toInt(), 6));
+            becomes(ftUnknown, 0);
+            c.sqlType = type;
+        } else {
+            // Elsewhere its text: +999999999 23:59:59.999999999 at most.
+            becomes(ftString, daySecond ? 29 : 13);
+        }
+    } else if (source == ddORA && name == QLatin1String("DATE")) {
+        // Oracle's DATE holds the time of day.
+        c.dt = ftDateTime;
+    } else if (source == ddORA && name == QLatin1String("NUMBER") && c.p < 1 && c.s < 0) {
+        // Any decimal up to 38 digits: an unbounded decimal, else a double.
+        becomes(ftFMTBcd, 0);
     }
 }
 
@@ -604,8 +725,8 @@ QString clausesText(Clauses &c, TFieldType dt, const QString &typeName, TDBDrv t
                                    nullptr, true);
     case ddMYSQL:
         return MySQLColumnTypeText(QString(), typeName, QString(), c.defaultValue, QString(), c.computed, c.stored,
-                                   QString(), QString(), QString(), c.notNull, c.comment, true, c.charset,
-                                   c.collation, c.identityType, c.identityParams, nullptr, false, true);
+                                   QString(), QString(), QString(), c.notNull, c.comment, true, c.charset, c.collation,
+                                   c.identityType, c.identityParams, nullptr, false, true);
     default: break;
     }
     QString suffix;
@@ -670,19 +791,13 @@ QString GetColumnTypeSQL(const TFieldDef *FieldDef, TwzColDef *ColDef, TDbEngine
         }
         if (col.dt == ftUnknown && !col.sqlType.isEmpty())
             col.dt = FieldTypeFromSQLType(col.sqlType, Target);
-        // Oracle's bytes: no other dialect knows RAW by that name.
-        if (col.dt == ftUnknown && Target != ddORA) {
-            const QString upper = col.sqlType.trimmed().toUpper();
-            if (upper == QLatin1String("RAW"))
-                col.dt = ftVarBytes;
-            else if (upper == QLatin1String("LONG RAW"))
-                col.dt = ftBlob;
-        }
+        settleOracleType(col, Source, Target);
         if (col.p < 1 && Source != Target && IsCharFieldDataType(ColDef->DataType()))
             col.p = 8190;
     }
     if (ColDef && col.sqlType.isEmpty())
         col.sqlType = ColDef->SQLType();
+    col.fbBytesPerChar = fbBytesPerChar(clauses.charset);
 
     const int digitsLimit = decimalDigitsLimit(Target);
     const bool decimal = col.dt == ftBCD || col.dt == ftFMTBcd;
@@ -726,14 +841,23 @@ QString GetColumnTypeSQL(const TFieldDef *FieldDef, TwzColDef *ColDef, TDbEngine
 
     const QString typeName = t.text.section(u'(', 0, 0);
     // A decimal the server cannot hold would fail at the server or lose
-    // digits: say so here, naming the column.
-    if (digitsLimit > 0 && t.p > digitsLimit && (col.dt == ftBCD || col.dt == ftFMTBcd) && isDecimalTypeName(typeName)) {
+    // digits, whatever kind of number the source calls it: say so here,
+    // naming the column.
+    if (contains(floatTypes, col.dt) && isDecimalTypeName(typeName)) {
         const QString column = FieldDef ? FieldDef->Name : ColDef ? ColDef->Name() : QString();
-        throw EDatabaseError(QStringLiteral("Column %1 holds decimals of %2 digits; %3 keeps at most %4 digits")
-                                 .arg(column)
-                                 .arg(t.p)
-                                 .arg(typeName)
-                                 .arg(digitsLimit));
+        if (digitsLimit > 0 && t.p > digitsLimit)
+            throw EDatabaseError(QStringLiteral("Column %1 holds decimals of %2 digits; %3 keeps at most %4 digits")
+                                     .arg(column)
+                                     .arg(t.p)
+                                     .arg(typeName)
+                                     .arg(digitsLimit));
+        const int placesLimit = decimalPlacesLimit(Target);
+        if (placesLimit > 0 && t.s > placesLimit)
+            throw EDatabaseError(QStringLiteral("Column %1 holds decimals of %2 places; %3 keeps at most %4 places")
+                                     .arg(column)
+                                     .arg(t.s)
+                                     .arg(typeName)
+                                     .arg(placesLimit));
     }
     // A computed column of these dialects has its expression in place of a type.
     const bool typeless = (Target == ddIB || Target == ddFB || Target == ddMSSQL) && !clauses.computed.isEmpty();

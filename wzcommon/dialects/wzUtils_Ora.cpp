@@ -35,8 +35,8 @@ bool OraNeedsQuoting(const QString &Name)
     if (Name != Name.toUpper() || IsSQLKeyword(Name, ddORA))
         return true;
     for (QChar c : Name) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-                           || c == u'_' || c == u'#' || c == u'$' || c == u'.';
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
+                           || c == u'#' || c == u'$' || c == u'.';
         if (!plain)
             return true;
     }
@@ -69,7 +69,8 @@ QString OraTableCommentSQL(const QString &QualifiedName, const QString &TableNam
         if (!SchemaName.isEmpty())
             name = OraQuoteDBObjectName(SchemaName, true) + u'.' + name;
     }
-    return QStringLiteral("COMMENT ON TABLE ") + name + QStringLiteral(" IS ") + SQLLiteral(Comment, ddORA) + Terminator;
+    return QStringLiteral("COMMENT ON TABLE ") + name + QStringLiteral(" IS ") + SQLLiteral(Comment, ddORA)
+           + Terminator;
 }
 
 QString OraGetServerVersion(TDataSet *Dataset)
@@ -121,7 +122,11 @@ QString OraColumnTypeText(const QString &Name, const QString &TypeName, const QS
     if (!ClausesOnly) {
         text = TypeName;
         auto isSet = [](const QString &v) { return !v.isEmpty() && v != QLatin1String("0"); };
-        if (TypeName != QLatin1String("NUMBER") && isSet(CharLength)) {
+        // The catalogue names intervals and timestamps with their precisions
+        // inside (INTERVAL DAY(2) TO SECOND(6)): nothing more goes after them.
+        const bool sizedName = TypeName.contains(u'(');
+        if (sizedName) {
+        } else if (TypeName != QLatin1String("NUMBER") && isSet(CharLength)) {
             text += u'(' + CharLength + u')';
             if (item)
                 item->SetSize(CharLength.toInt());
@@ -248,11 +253,13 @@ QString OraGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QStr
     sql.replace(QStringLiteral("%ADD%"), joins);
 
     try {
-        auto q = std::make_unique<TCatalogQuery>(Dataset, sql, TCatalogQuery::TParamValues{{QStringLiteral("TableName"), table}});
+        auto q = std::make_unique<TCatalogQuery>(Dataset, sql,
+                                                 TCatalogQuery::TParamValues{{QStringLiteral("TableName"), table}});
         if (q->Eof() && table != table.toUpper()) {
             q.reset();
             q = std::make_unique<TCatalogQuery>(Dataset, sql,
-                                                TCatalogQuery::TParamValues{{QStringLiteral("TableName"), table.toUpper()}});
+                                                TCatalogQuery::TParamValues{
+                                                    {QStringLiteral("TableName"), table.toUpper()}});
         }
         QStringList lines;
         for (; !q->Eof(); q->Next()) {

@@ -198,7 +198,7 @@ const Target kMariaDB = {
         "c_dt|datetime(3)|NULL|NULL|",
         "c_ts|datetime(3)|NULL|NULL|",
         "c_bytes|varbinary(16)|NULL|NULL|",
-        "c_blob|blob|NULL|NULL|",
+        "c_blob|longblob|NULL|NULL|",
         "c_memo|mediumtext|NULL|NULL|",
         "c_id|int(11)|NOT NULL||auto_increment",
         "c_calc|int(11)|NULL|NULL|STORED GENERATED`c_int` * 2",
@@ -346,7 +346,7 @@ TEST(ColumnTypeSQL, TwentyColumnsForOracleAndSQLServerMatchTheReviewedStatements
               "  c_word SMALLINT,\n"
               "  c_big INTEGER,\n"
               "  c_bool VARCHAR2(1),\n"
-              "  c_float NUMBER,\n"
+              "  c_float BINARY_DOUBLE,\n"
               "  c_bcd NUMBER(12, 2) DEFAULT 0.5,\n"
               "  c_cur FLOAT,\n"
               "  c_date DATE,\n"

@@ -1,5 +1,5 @@
-#include "wzcommon/dialects/wzColumnTypeSQL.h"
 #include "tests/support/TestSupport.h"
+#include "wzcommon/dialects/wzColumnTypeSQL.h"
 #include "wzcommon/foundation/wzColDefs.h"
 
 #include <QFile>
@@ -100,7 +100,8 @@ TEST(GetColumnTypeSQL, FromColumnDefinitionsAcrossDialects)
     };
     for (const auto &c : cases) {
         TwzColDefs defs;
-        TwzColDef *def = addDef(defs, c.type, c.size, c.scale, c.required, c.sqlType, c.defaultValue, c.full, c.computed);
+        TwzColDef *def = addDef(defs, c.type, c.size, c.scale, c.required, c.sqlType, c.defaultValue, c.full,
+                                c.computed);
         EXPECT_EQ(GetColumnTypeSQL(nullptr, def, grwFireDAC, c.target, false, c.source).toStdString(), c.expected)
             << c.sqlType << " " << int(c.source) << " -> " << int(c.target);
     }
@@ -183,14 +184,9 @@ TEST(GetColumnTypeSQL, DecimalsOfUnknownPrecisionKeepTheirFractions)
         int precision, scale;
         const char *expected;
     } localCases[] = {
-        {false, 0, 0, "FLOAT"},
-        {false, 0, -1, "FLOAT"},
-        {false, 10, 2, "DECIMAL(10, 2)"},
-        {false, 0, 2, "DECIMAL(12, 2)"},
-        {true, 0, -1, "FLOAT"},
-        {true, 10, -1, "FLOAT"},
-        {true, 0, 2, "DECIMAL(12, 2)"},
-        {true, 10, 0, "DECIMAL(10, 0)"},
+        {false, 0, 0, "FLOAT"},          {false, 0, -1, "FLOAT"},         {false, 10, 2, "DECIMAL(10, 2)"},
+        {false, 0, 2, "DECIMAL(12, 2)"}, {true, 0, -1, "FLOAT"},          {true, 10, -1, "FLOAT"},
+        {true, 0, 2, "DECIMAL(12, 2)"},  {true, 10, 0, "DECIMAL(10, 0)"},
     };
     for (const auto &c : localCases) {
         for (const TDBDrv target : {ddBdeStd, ddDBASE, ddPDOX}) {
@@ -243,22 +239,27 @@ TEST(GetColumnTypeSQL, DecimalsOfUnknownPrecisionKeepTheirFractions)
 }
 
 const char *const fieldTypeNames[] = {
-    "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat", "ftCurrency", "ftBCD",
-    "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic",
-    "ftFmtMemo", "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor", "ftFixedChar", "ftWideString",
-    "ftLargeint", "ftADT", "ftArray", "ftReference", "ftDataSet", "ftOraBlob", "ftOraClob", "ftVariant",
-    "ftInterface", "ftIDispatch", "ftGuid", "ftTimeStamp", "ftFMTBcd", "ftFixedWideChar", "ftWideMemo",
-    "ftOraTimeStamp", "ftOraInterval", "ftLongWord", "ftShortint", "ftByte", "ftExtended", "ftConnection",
-    "ftParams", "ftStream", "ftTimeStampOffset", "ftObject", "ftSingle"};
+    "ftUnknown",    "ftString",          "ftSmallint",      "ftInteger",     "ftWord",         "ftBoolean",
+    "ftFloat",      "ftCurrency",        "ftBCD",           "ftDate",        "ftTime",         "ftDateTime",
+    "ftBytes",      "ftVarBytes",        "ftAutoInc",       "ftBlob",        "ftMemo",         "ftGraphic",
+    "ftFmtMemo",    "ftParadoxOle",      "ftDBaseOle",      "ftTypedBinary", "ftCursor",       "ftFixedChar",
+    "ftWideString", "ftLargeint",        "ftADT",           "ftArray",       "ftReference",    "ftDataSet",
+    "ftOraBlob",    "ftOraClob",         "ftVariant",       "ftInterface",   "ftIDispatch",    "ftGuid",
+    "ftTimeStamp",  "ftFMTBcd",          "ftFixedWideChar", "ftWideMemo",    "ftOraTimeStamp", "ftOraInterval",
+    "ftLongWord",   "ftShortint",        "ftByte",          "ftExtended",    "ftConnection",   "ftParams",
+    "ftStream",     "ftTimeStampOffset", "ftObject",        "ftSingle"};
 static_assert(std::size(fieldTypeNames) == FieldTypeCount);
 
-const char *const drvNames[] = {
-    "ddBdeStd", "ddUnknown", "ddDBASE", "ddPDOX", "ddASCII", "ddTXT", "ddHTML", "ddSQL", "ddACCESS", "ddIB", "ddFB",
-    "ddPGSQL", "ddRedshift", "ddIngres", "ddSQLBase", "ddPervasive", "ddORA", "ddMSSQL", "ddMSSQLCE", "ddMYSQL",
-    "ddMariaDB", "ddSYBASE", "ddINFORMIX", "ddDB2", "ddSQLite", "ddDBISAM", "ddAbsDB", "ddTeradata",
-    "ddSQLAnywhere", "ddAdvantageDB", "ddLotus", "ddExcelXlsx", "ddExcelXML", "ddExcel", "ddExcelOLE", "ddSylk",
-    "ddOds", "ddWordOLE", "ddXML", "ddCSV", "ddDBASESimple", "ddFoxPro", "ddVFoxPro", "ddRTF", "ddPDF", "ddJSON",
-    "ddCustom"};
+const char *const drvNames[] = {"ddBdeStd",      "ddUnknown",   "ddDBASE",    "ddPDOX",        "ddASCII",
+                                "ddTXT",         "ddHTML",      "ddSQL",      "ddACCESS",      "ddIB",
+                                "ddFB",          "ddPGSQL",     "ddRedshift", "ddIngres",      "ddSQLBase",
+                                "ddPervasive",   "ddORA",       "ddMSSQL",    "ddMSSQLCE",     "ddMYSQL",
+                                "ddMariaDB",     "ddSYBASE",    "ddINFORMIX", "ddDB2",         "ddSQLite",
+                                "ddDBISAM",      "ddAbsDB",     "ddTeradata", "ddSQLAnywhere", "ddAdvantageDB",
+                                "ddLotus",       "ddExcelXlsx", "ddExcelXML", "ddExcel",       "ddExcelOLE",
+                                "ddSylk",        "ddOds",       "ddWordOLE",  "ddXML",         "ddCSV",
+                                "ddDBASESimple", "ddFoxPro",    "ddVFoxPro",  "ddRTF",         "ddPDF",
+                                "ddJSON",        "ddCustom"};
 static_assert(std::size(drvNames) == DBDrvCount);
 
 // The sizes a field definition gives around the limits of the dialects.
@@ -308,7 +309,8 @@ TEST(GetColumnTypeSQL, EveryFieldTypeForEveryTargetAsTheTableSays)
         for (const QString &target : head.mid(2)) {
             const int drv = indexOf(drvNames, target);
             ASSERT_GE(drv, 0) << line.toStdString();
-            EXPECT_FALSE(seen.contains(head[0] + u' ' + head[1] + u' ' + target)) << "listed twice: " << line.toStdString();
+            EXPECT_FALSE(seen.contains(head[0] + u' ' + head[1] + u' ' + target))
+                << "listed twice: " << line.toStdString();
             seen.insert(head[0] + u' ' + head[1] + u' ' + target);
             for (int i = 0; i < int(std::size(tableSizes)); ++i) {
                 TFieldDef fd;
@@ -316,8 +318,8 @@ TEST(GetColumnTypeSQL, EveryFieldTypeForEveryTargetAsTheTableSays)
                 fd.Size = tableSizes[i];
                 EXPECT_EQ(GetColumnTypeSQL(&fd, nullptr, engine->engine, TDBDrv(drv), false, ddUnknown).toStdString(),
                           expected[i].toStdString())
-                    << head[0].toStdString() << " " << head[1].toStdString() << " " << target.toStdString()
-                    << " size " << tableSizes[i];
+                    << head[0].toStdString() << " " << head[1].toStdString() << " " << target.toStdString() << " size "
+                    << tableSizes[i];
                 ++checked;
             }
         }
@@ -341,7 +343,8 @@ TEST(GetColumnTypeSQL, SourceTypeNamesThatDecideTheType)
         const char *expected, *storedType;
     } cases[] = {
         {ftFloat, 0, "double precision", ddFB, "DOUBLE PRECISION", "DOUBLE PRECISION"},
-        {ftFloat, 8, "FLOAT", ddFB, "FLOAT(8)", "FLOAT"},
+        // A float with a precision and no scale is a double.
+        {ftFloat, 8, "FLOAT", ddFB, "FLOAT(53)", "FLOAT"},
         {ftAutoInc, 0, "bigserial", ddPGSQL, "BIGSERIAL", "BIGSERIAL"},
         {ftAutoInc, 0, "int4", ddPGSQL, "INTEGER", "INTEGER"},
         {ftMemo, 0, "tinytext", ddMYSQL, "TINYTEXT", "TINYTEXT"},
@@ -350,9 +353,8 @@ TEST(GetColumnTypeSQL, SourceTypeNamesThatDecideTheType)
         {ftUnknown, 0, "blob sub_type 1", ddFB, "BLOB SUB_TYPE 1", "BLOB SUB_TYPE 1"},
         // No rule for the field type: the source type with its size.
         {ftADT, 12, "point", ddPGSQL, "point(12)", "point"},
-        // Precision beyond what PostgreSQL and Redshift keep is capped.
-        {ftFloat, 60, "", ddPGSQL, "NUMERIC(53)", "NUMERIC"},
-        {ftFloat, 60, "", ddRedshift, "NUMERIC(38)", "NUMERIC"},
+        {ftFloat, 60, "", ddPGSQL, "DOUBLE PRECISION", "DOUBLE PRECISION"},
+        {ftFloat, 60, "", ddRedshift, "DOUBLE PRECISION", "DOUBLE PRECISION"},
     };
     for (const auto &c : cases) {
         TwzColDefs defs;

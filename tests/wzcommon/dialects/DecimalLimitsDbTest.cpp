@@ -22,8 +22,6 @@ struct DecimalServer {
     Service service;
     TDBDrv drv;
     int limit;
-    // Whether a wider decimal is refused; PostgreSQL's are capped instead.
-    bool refusesWider = true;
 };
 
 void PrintTo(const DecimalServer &s, std::ostream *os)
@@ -34,7 +32,8 @@ void PrintTo(const DecimalServer &s, std::ostream *os)
 const DecimalServer kDecimalServers[] = {
     {"Firebird", Service::Firebird, ddFB, 18},
     {"MariaDB", Service::MariaDB, ddMYSQL, 65},
-    {"PostgreSQL", Service::PostgreSQL, ddPGSQL, 53, false},
+    {"MariaDBDialect", Service::MariaDB, ddMariaDB, 65},
+    {"PostgreSQL", Service::PostgreSQL, ddPGSQL, 1000},
 };
 
 class DecimalLimitsDb : public testing::TestWithParam<DecimalServer> {};
@@ -63,14 +62,12 @@ TEST_P(DecimalLimitsDb, ColumnTextsMakeTablesTheServerAccepts)
     EXPECT_TRUE(columns[1].contains(QLatin1String("(15, 3)"))) << columns[1].toStdString();
 
     const QString table = "dl_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    const ClientRun made = runClient(GetParam().service, s,
-                                     QStringLiteral("create table %1 (%2);").arg(table, columns.join(QStringLiteral(", "))));
+    const ClientRun made = runClient(
+        GetParam().service, s, QStringLiteral("create table %1 (%2);").arg(table, columns.join(QStringLiteral(", "))));
     EXPECT_TRUE(made.ok()) << columns.join(QStringLiteral(", ")).toStdString() << "\n" << made.err.toStdString();
     if (made.ok())
         runClient(GetParam().service, s, QStringLiteral("drop table %1;").arg(table));
 
-    if (!GetParam().refusesWider)
-        return;
     // One digit more than the server keeps is refused before any server sees it.
     const TFieldDef tooWide = decimalDef("d_wide", GetParam().limit + 1, 2);
     try {
@@ -83,6 +80,8 @@ TEST_P(DecimalLimitsDb, ColumnTextsMakeTablesTheServerAccepts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DecimalLimitsDb, testing::ValuesIn(kDecimalServers),
-                         [](const testing::TestParamInfo<DecimalServer> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<DecimalServer> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

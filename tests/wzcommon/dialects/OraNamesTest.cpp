@@ -2,6 +2,7 @@
 
 #include "wzcommon/dialects/wzColumnTypeSQL.h"
 
+#include "platform/data/DbError.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/ServerClients.h"
@@ -70,6 +71,11 @@ TEST(OraColumnTypeText, SizesAndClauses)
         {"RAW", "", "", "0", "16", "", "", false, "", "", "", "RAW(16)", 16, -1},
         {"DATE", "", "", "0", "7", "", "", false, "", "", "", "DATE", -1, -1},
         {"TIMESTAMP(6)", "", "", "0", "11", "6", "", false, "", "", "", "TIMESTAMP(6)", -1, -1},
+        // Intervals are named with their precisions, which are not repeated.
+        {"INTERVAL DAY(2) TO SECOND(6)", "", "", "0", "11", "6", "2", false, "", "", "", "INTERVAL DAY(2) TO SECOND(6)",
+         -1, -1},
+        {"INTERVAL YEAR(2) TO MONTH", "", "", "0", "5", "0", "2", false, "", "", "", "INTERVAL YEAR(2) TO MONTH", -1,
+         -1},
         {"FLOAT", "", "", "0", "22", "", "126", false, "", "", "", "FLOAT(126)", 126, -1},
         {"NUMBER", "", "\"A\"*2", "0", "22", "", "", false, "", "", "", "NUMBER GENERATED ALWAYS AS (\"A\"*2)", -1, -1},
         {"NUMBER", "", "", "0", "22", "0", "", true, "", "BY DEFAULT ON NULL",
@@ -109,14 +115,22 @@ TEST(OraRecorded, QueryTextFollowsTheServerVersion)
         int major;
         std::vector<const char *> present, absent;
     } cases[] = {
-        {"Oracle Database 10g Enterprise Edition Release 10.2.0.4.0 - 64bi", 10,
-         {"null as VIRTUAL_COLUMN", "null as COLLATION"}, {"all_tab_cols hc", "all_tab_identity_cols"}},
-        {"Oracle Database 11g Enterprise Edition Release 11.2.0.4.0 - 64bit", 11,
-         {"hc.VIRTUAL_COLUMN", "LEFT JOIN sys.all_tab_cols hc", "null as COLLATION"}, {"all_tab_identity_cols"}},
-        {"Oracle Database 12c Enterprise Edition Release 12.2.0.1.0 - 64bit", 12,
-         {"c.COLLATION", "ic.GENERATION_TYPE as IDENTITY_TYPE", "LEFT JOIN sys.all_sequences ids"}, {}},
-        {"Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production", 19,
-         {"cc.comments as FIELD_DESCR", "and c.OWNER = 'SCOTT' ORDER BY 1"}, {"null as FIELD_DESCR"}},
+        {"Oracle Database 10g Enterprise Edition Release 10.2.0.4.0 - 64bi",
+         10,
+         {"null as VIRTUAL_COLUMN", "null as COLLATION"},
+         {"all_tab_cols hc", "all_tab_identity_cols"}},
+        {"Oracle Database 11g Enterprise Edition Release 11.2.0.4.0 - 64bit",
+         11,
+         {"hc.VIRTUAL_COLUMN", "LEFT JOIN sys.all_tab_cols hc", "null as COLLATION"},
+         {"all_tab_identity_cols"}},
+        {"Oracle Database 12c Enterprise Edition Release 12.2.0.1.0 - 64bit",
+         12,
+         {"c.COLLATION", "ic.GENERATION_TYPE as IDENTITY_TYPE", "LEFT JOIN sys.all_sequences ids"},
+         {}},
+        {"Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production",
+         19,
+         {"cc.comments as FIELD_DESCR", "and c.OWNER = 'SCOTT' ORDER BY 1"},
+         {"null as FIELD_DESCR"}},
     };
     for (const auto &c : cases) {
         RecordedCatalogue cat;
@@ -144,7 +158,8 @@ TEST(OraRecorded, QueryTextFollowsTheServerVersion)
         EXPECT_EQ(sql.find("%ADD%"), std::string::npos);
     }
     RecordedCatalogue old;
-    old.answer(QStringLiteral("v$version"), {QStringLiteral("BANNER")}, QStringLiteral("Oracle9i Enterprise Edition Release 9.2.0.1.0"));
+    old.answer(QStringLiteral("v$version"), {QStringLiteral("BANNER")},
+               QStringLiteral("Oracle9i Enterprise Edition Release 9.2.0.1.0"));
     TSQLConnection conn;
     openRecordedConnection(conn, old, ddORA);
     TSQLQuery q;
@@ -160,12 +175,16 @@ TEST(OraRecorded, ColumnsOfATable)
                QStringLiteral("Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production"));
     cat.answer(QStringLiteral("select user from dual"), {QStringLiteral("USER")}, QString());
     cat.answer(QStringLiteral("granted_role = 'DBA'"), {QStringLiteral("1")}, QStringLiteral("1"));
-    cat.answer(QStringLiteral("sys.user_tab_columns"), kOraColumnDefColumns,
-               QStringLiteral(
-                   "1\tID\tNUMBER\t0\t22\t\\N\t0\tN\t\"SCOTT\".\"ISEQ$$_1\".nextval\t\\N\tUSING_NLS_COMP\tYES\tYES\tBY DEFAULT\t1\t9999999999\t1\tN\tN\t20\t41\tNO\n"
-                   "2\tAmount\tNUMBER\t0\t22\t10\t2\tY\t0 \tthe amount  \tUSING_NLS_COMP\tNO\tNO\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\tNO\n"
-                   "3\tTWICE\tNUMBER\t0\t22\t\\N\t\\N\tY\t\"Amount\"*2\t\\N\tUSING_NLS_COMP\tNO\tNO\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\tYES\n"
-                   "4\tTOKEN\tRAW\t0\t16\t\\N\t\\N\tY\t\\N\t\\N\t\\N\tNO\tNO\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\tNO\n"));
+    cat.answer(
+        QStringLiteral("sys.user_tab_columns"), kOraColumnDefColumns,
+        QStringLiteral(
+            "1\tID\tNUMBER\t0\t22\t\\N\t0\tN\t\"SCOTT\".\"ISEQ$$_1\".nextval\t\\N\tUSING_NLS_COMP\tYES\tYES\tBY "
+            "DEFAULT\t1\t9999999999\t1\tN\tN\t20\t41\tNO\n"
+            "2\tAmount\tNUMBER\t0\t22\t10\t2\tY\t0 \tthe amount  "
+            "\tUSING_NLS_COMP\tNO\tNO\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\tNO\n"
+            "3\tTWICE\tNUMBER\t0\t22\t\\N\t\\N\tY\t\"Amount\"*2\t\\N\tUSING_NLS_"
+            "COMP\tNO\tNO\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\tYES\n"
+            "4\tTOKEN\tRAW\t0\t16\t\\N\t\\N\tY\t\\N\t\\N\t\\N\tNO\tNO\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\tNO\n"));
     TSQLConnection conn;
     openRecordedConnection(conn, cat, ddORA);
     TSQLQuery q;
@@ -224,6 +243,17 @@ QString typeIn(const TwzColDef *source, TDBDrv target)
     return GetColumnTypeSQL(nullptr, &column, grwFireDAC, target, true, ddORA);
 }
 
+// The type, or "refused" when the target cannot hold the column's values.
+QString typeOrRefusal(const TwzColDef *source, TDBDrv target)
+{
+    try {
+        return typeIn(source, target);
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(source->Name())) << s(e.message());
+        return QStringLiteral("refused");
+    }
+}
+
 // A NUMBER without precision holds fractions, so no dialect may get an
 // integer type for it; an INTEGER holds whole numbers of up to 38 digits,
 // which a FLOAT(38) would round to 7 or 15 digits: they get exact types
@@ -238,17 +268,18 @@ TEST(OraRecorded, NumbersKeepTheirFractionsInOtherDialects)
         const char *price, *qty, *rate;
     } cases[] = {
         {ddORA, "NUMBER", "NUMBER(38, 0)", "NUMBER(38, 4)"},
-        {ddPGSQL, "DOUBLE PRECISION", "NUMERIC(38, 0)", "NUMERIC(38, 4)"},
+        {ddPGSQL, "NUMERIC", "NUMERIC(38, 0)", "NUMERIC(38, 4)"},
         {ddMSSQL, "FLOAT", "DECIMAL(38, 0)", "DECIMAL(38, 4)"},
         {ddMYSQL, "DOUBLE", "DECIMAL(38, 0)", "DECIMAL(38, 4)"},
         {ddMariaDB, "DOUBLE", "DECIMAL(38, 0)", "DECIMAL(38, 4)"},
-        {ddFB, "DOUBLE PRECISION", "BIGINT", "DECIMAL(18, 4)"},
+        // 38 digits with four places: more than Firebird's 18.
+        {ddFB, "DOUBLE PRECISION", "BIGINT", "refused"},
         {ddSQLite, "FLOAT", "DECIMAL(38, 0)", "FLOAT"},
     };
     for (const auto &c : cases) {
         const char *expected[] = {c.price, c.qty, c.rate};
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(s(typeIn(defs.Items(i), c.target)), expected[i])
+            EXPECT_EQ(s(typeOrRefusal(defs.Items(i), c.target)), expected[i])
                 << s(defs.Items(i)->Name()) << " -> " << int(c.target);
     }
 }
@@ -343,7 +374,7 @@ TEST(OraRecorded, WholeNumbersBytesAndFloatsInOtherDialects)
          {"DECIMAL(10, 0)", "DECIMAL(19, 0)", "DECIMAL(38, 0)", "VARBINARY(16)", "FLOAT(53)", "DECIMAL(12, 0)",
           "VARCHAR(2000)"}},
         {ddMariaDB,
-         {"DECIMAL(10, 0)", "DECIMAL(19, 0)", "DECIMAL(38, 0)", "VARBINARY(16)", "DOUBLE PRECISION", "DECIMAL(12, 0)",
+         {"DECIMAL(10, 0)", "DECIMAL(19, 0)", "DECIMAL(38, 0)", "VARBINARY(16)", "DOUBLE", "DECIMAL(12, 0)",
           "VARCHAR(2000)"}},
         {ddFB, {"DECIMAL(10, 0)", "BIGINT", "BIGINT", "BLOB", "FLOAT(53)", "DECIMAL(12, 0)", "CHAR(2000)"}},
         {ddSQLite,
