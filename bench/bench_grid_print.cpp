@@ -60,7 +60,7 @@ void installPrinter()
 // its id, name, amount and note, and its code (the date column is a memo,
 // printed as its placeholder). pdftotext may put columns that touch into
 // one word, so blanks do not count.
-const char *const kPrintedRowsScript = R"(
+const char *const kPrintedRowsScript = R"py(
 import re, sqlite3, subprocess, sys
 pdf, db, rows = sys.argv[1], sys.argv[2], int(sys.argv[3])
 text = subprocess.run(['pdftotext', pdf, '-'], capture_output=True, check=True).stdout.decode('utf-8')
@@ -80,7 +80,7 @@ for key, name, amount, note, code in sqlite3.connect(db).execute(
     if found < 0 or code not in tail or tail.replace(code, '', 1) != note:
         sys.exit(f'row {key} ({name}, {amount:.15g}, {note}, {code}) is not printed as the table holds it')
     at = found + len(head)
-)";
+)py";
 
 void requirePrintedAsTheTableHoldsThem(const QString &pdf, int rows)
 {
