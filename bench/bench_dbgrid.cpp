@@ -4,7 +4,8 @@
 // 100,000 rows, in rows per second; each with the process's peak memory. Runs on Qt's
 // offscreen platform unless a display is set. What each produced is checked
 // once: the picture is not blank, the page-downs land on the record whose
-// id matches its place, and each fitted column is as wide as its widest
+// id matches its place, every row it paged through holds every value as
+// the table was filled, and each fitted column is as wide as its widest
 // text; a wrong result ends the program with status 1.
 
 #include "bench/support/BenchMain.h"
@@ -32,6 +33,15 @@ constexpr int kRows = 100000;
 constexpr int kColumns = 20;
 constexpr int kVisibleRows = 50;
 
+// The value a row holds in a column: every third a number, the others texts.
+QVariant filledValue(int row, int column)
+{
+    if (column == 0)
+        return row;
+    return column % 3 == 0 ? QVariant(row * 0.25 + column)
+                           : QVariant(QStringLiteral("row %1 col %2").arg(row).arg(column));
+}
+
 struct Fixture {
     QTemporaryDir dir;
     TSQLConnection conn;
@@ -56,8 +66,7 @@ struct Fixture {
         for (int r = 0; r < rows; ++r) {
             q.addBindValue(r);
             for (int c = 1; c < columnCount; ++c)
-                q.addBindValue(c % 3 == 0 ? QVariant(r * 0.25 + c)
-                                          : QVariant(QStringLiteral("row %1 col %2").arg(r).arg(c)));
+                q.addBindValue(filledValue(r, c));
             q.exec();
         }
         conn.Commit();
@@ -126,6 +135,22 @@ void BM_PageDowns(benchmark::State &state)
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
     state.counters["record"] = record;
     tabulix::bench::reportPeakMemory(state);
+    // Every value of every row the grid paged through, as the table was
+    // filled, read again untimed through the grid's own dataset.
+    int row = 0;
+    for (f.table.First(); !f.table.Eof() && row < record; f.table.Next(), ++row) {
+        for (int c = 0; c < kColumns; ++c) {
+            const QVariant held = f.table.Fields(c)->AsVariant();
+            const QVariant filled = filledValue(row, c);
+            const bool same = filled.typeId() == QMetaType::QString ? held.toString() == filled.toString()
+                                                                    : held.toDouble() == filled.toDouble();
+            tabulix::bench::require(same, QStringLiteral("row %1, column %2 reads %3; it was filled with %4")
+                                              .arg(row)
+                                              .arg(c)
+                                              .arg(held.toString(), filled.toString()));
+        }
+    }
+    tabulix::bench::require(row == record, QStringLiteral("the grid's table read %1 of %2 rows").arg(row).arg(record));
 }
 BENCHMARK(BM_PageDowns)->Unit(benchmark::kMillisecond);
 

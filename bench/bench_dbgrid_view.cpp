@@ -2,12 +2,16 @@
 // 100 or 200 columns: 1,000 scrolls through the table, each refreshing every
 // value of the view, in scrolls per second and values per second, with the
 // process's peak memory. Runs on Qt's offscreen platform unless a display is
-// set.
+// set. After the timed scrolls the view is scrolled once more through the
+// same records, untimed, and every value it shows is checked against the
+// values the table was filled with; a wrong one ends the program with
+// status 1.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/rtl/NumberFormat.h"
 #include "wzcommon/controls/wzDBGridEx.h"
 
 #include <QApplication>
@@ -23,6 +27,15 @@ using namespace tabulix;
 
 constexpr int kRows = 1001;
 constexpr int kScrolls = 1000;
+
+// The value a row holds in a column: every fourth a number, the others texts.
+QVariant filledValue(int row, int column)
+{
+    if (column == 0)
+        return row;
+    return column % 4 == 0 ? QVariant(row * 0.5 + column)
+                           : QVariant(QStringLiteral("row %1 col %2").arg(row).arg(column));
+}
 
 struct Fixture {
     QTemporaryDir dir;
@@ -49,8 +62,7 @@ struct Fixture {
         for (int r = 0; r < kRows; ++r) {
             q.addBindValue(r);
             for (int c = 1; c < columnCount; ++c)
-                q.addBindValue(c % 4 == 0 ? QVariant(r * 0.5 + c)
-                                          : QVariant(QStringLiteral("row %1 col %2").arg(r).arg(c)));
+                q.addBindValue(filledValue(r, c));
             q.exec();
         }
         conn.Commit();
@@ -85,6 +97,23 @@ void BM_RecordViewScrolls(benchmark::State &state)
     }
     if (view->Cells(1, 1) != QString::number(kScrolls))
         state.SkipWithError("the view did not follow the record");
+    // Every value of every record the scrolls showed: one row of the view a
+    // column, its value in the view's second column.
+    f.table.First();
+    for (int r = 0; r <= kScrolls; ++r, f.table.Next()) {
+        for (int c = 0; c < columns; ++c) {
+            const QString shown = view->Cells(1, c + 1);
+            const QVariant want = filledValue(r, c);
+            double number = 0;
+            const bool same = want.typeId() == QMetaType::QString
+                                  ? shown == want.toString()
+                                  : TryStrToFloat(shown, number) && number == want.toDouble();
+            tabulix::bench::require(same, QStringLiteral("record %1, column %2 shows \"%3\"; the table holds %4")
+                                              .arg(r)
+                                              .arg(c)
+                                              .arg(shown, want.toString()));
+        }
+    }
     state.counters["scrolls/s"] = benchmark::Counter(double(state.iterations()) * kScrolls,
                                                      benchmark::Counter::kIsRate);
     state.counters["values/s"] = benchmark::Counter(double(state.iterations()) * kScrolls * columns,

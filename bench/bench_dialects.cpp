@@ -50,7 +50,8 @@ struct Target {
     bool ready = false;
 };
 
-// Closed in main, while the SQL module's connection registry still exists.
+// Closed before the application, while the SQL module's connection registry
+// still exists.
 Target targets[2];
 
 // Seconds per iteration of each benchmark, for the ratios.
@@ -279,6 +280,40 @@ QString ddlTableName(int i)
     return kDDLPrefix + QString::number(i);
 }
 
+// Every column of every table read once more, outside the timing, against
+// the statement that made it: its name and place, NOT NULL, the length of
+// the varchar, the precision and scale of the numeric, the varchar's default.
+void requireColumnsAsMade(Server server, const QString &schema, TSQLQuery &query)
+{
+    for (int i = 0; i < kDDLTables; ++i) {
+        TwzColDefs defs;
+        QString quoted;
+        GetDBObjectDDL(ddlTableName(i), schema, drvOf(server), &query, defs, quoted);
+        const QString table = ddlTableName(i);
+        bench::require(defs.Count() == kDDLColumns, QStringLiteral("%1 has %2 columns read; it was made with %3")
+                                                        .arg(table)
+                                                        .arg(defs.Count())
+                                                        .arg(kDDLColumns));
+        for (int c = 0; c < kDDLColumns; ++c) {
+            const TwzColDef *def = defs.Items(c);
+            const QString what = QStringLiteral("%1, column %2 read as %3 %4(%5,%6)%7 default [%8]")
+                                     .arg(table)
+                                     .arg(c)
+                                     .arg(def->Name(), def->SQLType())
+                                     .arg(def->Size())
+                                     .arg(def->Scale())
+                                     .arg(def->Required() ? QStringLiteral(" not null") : QString(),
+                                          def->DefaultValue());
+            bool made = def->Name() == QStringLiteral("c%1").arg(c) && def->Required() == (c % 5 == 0);
+            if (c % 5 == 1)
+                made = made && def->Size() == 40 && def->DefaultValue().contains(QLatin1String("'x'"));
+            else if (c % 5 == 2)
+                made = made && def->Size() == 12 && def->Scale() == 2;
+            bench::require(made, what);
+        }
+    }
+}
+
 void objectDDL(benchmark::State &state, Server server)
 {
     Target &t = target(server);
@@ -304,6 +339,7 @@ void objectDDL(benchmark::State &state, Server server)
     if (columns != kDDLTables * kDDLColumns)
         state.SkipWithError("not every column was read");
     record(state, QStringLiteral("ddl ours ") + QString::number(int(server)), timer.nsecsElapsed(), kDDLTables);
+    requireColumnsAsMade(server, schema, query);
 }
 
 void objectDDLClient(benchmark::State &state, Server server)
@@ -401,9 +437,12 @@ int main(int argc, char **argv)
                    QStringLiteral("ddl client 0"));
         printRatio("column definitions, MariaDB 200 tables", QStringLiteral("ddl ours 1"),
                    QStringLiteral("ddl client 1"));
-        for (Target &t : targets)
-            t = Target();
         return 0;
     };
+    // Closed before the application goes, also when a check stops the run.
+    tabulix::bench::releaseBeforeTheApplication([] {
+        for (Target &t : targets)
+            t = Target();
+    });
     return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

@@ -5,8 +5,9 @@
 // 20 columns (ten numbers, ten texts); then our ODS exporter on the same
 // rows, without a peer. Prints cells per second, the time ratio ours/peer
 // and both peak memories, and has openpyxl compare the two workbooks of
-// 100,000 rows, and Python's XML parser sum each ODS file's numbers against
-// SQLite's sum; a difference ends the program with status 1.
+// each size, and Python's XML parser sum each ODS file's numbers against
+// SQLite's sum and compare its every cell with the table; a difference ends
+// the program with status 1.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -87,8 +88,53 @@ double fileMiB(const QString &path)
     return double(QFileInfo(path).size()) / (1024.0 * 1024.0);
 }
 
+// Every cell of every row of an ODS file against the table as Python's own
+// SQLite module reads it, after the title row.
+const char *const kOdsRowsScript = R"PY(
+import sqlite3, sys, zipfile, xml.etree.ElementTree as ET
+T = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
+O = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
+path, db, rows = sys.argv[1], sys.argv[2], int(sys.argv[3])
+
+def cells(row):
+    for cell in row:
+        if cell.tag != T + 'table-cell':
+            continue
+        kind = cell.get(O + 'value-type')
+        value = float(cell.get(O + 'value')) if kind == 'float' else ''.join(cell.itertext())
+        for _ in range(int(cell.get(T + 'number-columns-repeated', '1'))):
+            yield value
+
+def read_rows():
+    with zipfile.ZipFile(path) as z, z.open('content.xml') as f:
+        for _, e in ET.iterparse(f):
+            if e.tag == T + 'table-row':
+                values = list(cells(e))
+                for _ in range(int(e.get(T + 'number-rows-repeated', '1'))):
+                    yield values
+                e.clear()
+
+table = sqlite3.connect(db).execute('select * from wide where n0 <= ? order by n0', (rows,))
+names = [d[0] for d in table.description]
+shown = read_rows()
+titles = next(shown, None)
+if titles != names:
+    sys.exit(f'the titles read {titles}')
+count = 0
+for held in table:
+    count += 1
+    values = next(shown, None)
+    if values is None:
+        sys.exit(f'{count - 1} rows read; the table has {rows}')
+    if values != list(held):
+        sys.exit(f'row {count} reads {values}; the table holds {list(held)}')
+extra = next(shown, None)
+if extra is not None:
+    sys.exit(f'a row the table does not hold: {extra}')
+)PY";
+
 // The ODS file holds a title row and the rows' numbers and texts as SQLite
-// counts and sums them.
+// counts and sums them, and every value of every row as the table holds it.
 void requireOds(const QString &file, int rows)
 {
     QString numbers = QStringLiteral("n0");
@@ -111,6 +157,9 @@ void requireOds(const QString &file, int rows)
                                 .arg(read.texts)
                                 .arg(sum, 0, 'g', 17)
                                 .arg(rows));
+    tabulix::bench::runTool(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral("-c"), QString::fromLatin1(kOdsRowsScript), file, databasePath(),
+                             QString::number(rows)});
 }
 
 std::map<int, double> gOurs, gOds, gPeer, gOursPeak, gOdsPeak, gPeerPeak;
@@ -245,12 +294,14 @@ int main(int argc, char **argv)
                         fileMiB(outPath("ours", rows, "ods")));
         }
         int status = 0;
-        if (gOurs.count(100000) && gPeer.count(100000)) {
+        // Every size both wrote, cell by cell.
+        for (const auto &[rows, ours] : gOurs) {
+            if (!gPeer.count(rows))
+                continue;
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-c"), QString::fromLatin1(compareScript), outPath("ours", 100000, "xlsx"),
-                     outPath("peer", 100000, "xlsx")});
+            p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(compareScript),
+                                                         outPath("ours", rows, "xlsx"), outPath("peer", rows, "xlsx")});
             const bool finished = p.waitForFinished(-1);
             std::printf("  %s", p.readAll().constData());
             if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {

@@ -3,8 +3,8 @@
 // and laying the row pages out (FormatPages) for 100,000 and 300,000 rows,
 // in rows per second, with the process's peak memory after each run. Runs
 // on Qt's offscreen platform. Each PDF is read by poppler's tools: its page
-// count, the title, and every row's id once; a wrong file ends the
-// program with status 1.
+// count, the title, every row's id once, and every printed value of every
+// row against the table; a wrong file ends the program with status 1.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -34,15 +34,16 @@ QString databasePath()
 
 bool makeDatabase()
 {
-    const QString script = QStringLiteral(
-        "pragma journal_mode=off; pragma synchronous=off;"
-        "create table rows (id integer primary key, name varchar(40), amount real, created text,"
-        " note varchar(60), code varchar(8));"
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-        " insert into rows select i, 'Customer ' || (i % 5000), (i % 10007) * 1.25,"
-        " date('2020-01-01', '+' || (i % 1500) || ' days'), 'Order note ' || i, printf('C%05d', i % 100000)"
-        " from n;")
-                               .arg(kMaxRows);
+    const QString script =
+        QStringLiteral(
+            "pragma journal_mode=off; pragma synchronous=off;"
+            "create table rows (id integer primary key, name varchar(40), amount real, created text,"
+            " note varchar(60), code varchar(8));"
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+            " insert into rows select i, 'Customer ' || (i % 5000), (i % 10007) * 1.25,"
+            " date('2020-01-01', '+' || (i % 1500) || ' days'), 'Order note ' || i, printf('C%05d', i % 100000)"
+            " from n;")
+            .arg(kMaxRows);
     return tabulix::bench::runSqlite3(databasePath(), script);
 }
 
@@ -53,6 +54,39 @@ void installPrinter()
     for (tabulix::test::FakePrinter &p : backend->printers)
         p.resolution = 600;
     SetPrinterBackend(std::move(backend));
+}
+
+// Every printed row against the table as Python's own SQLite module reads it:
+// its id, name, amount and note, and its code (the date column is a memo,
+// printed as its placeholder). pdftotext may put columns that touch into
+// one word, so blanks do not count.
+const char *const kPrintedRowsScript = R"py(
+import re, sqlite3, subprocess, sys
+pdf, db, rows = sys.argv[1], sys.argv[2], int(sys.argv[3])
+text = subprocess.run(['pdftotext', pdf, '-'], capture_output=True, check=True).stdout.decode('utf-8')
+# A row: id, name, amount, the memo's placeholder, then the note with the
+# code after the note's first line.
+flat = re.sub(r'\s+', '', text)
+printed = flat.count('(WIDEMEMO)')
+if printed != rows:
+    sys.exit(f'{printed} rows printed; the table has {rows}')
+at = 0
+for key, name, amount, note, code in sqlite3.connect(db).execute(
+        'select id, name, amount, note, code from rows where id <= ? order by id', (rows,)):
+    head = f'{key}{name}{amount:.15g}(WIDEMEMO)'.replace(' ', '')
+    note = note.replace(' ', '')
+    found = flat.find(head, at)
+    tail = flat[found + len(head):found + len(head) + len(note) + len(code)]
+    if found < 0 or code not in tail or tail.replace(code, '', 1) != note:
+        sys.exit(f'row {key} ({name}, {amount:.15g}, {note}, {code}) is not printed as the table holds it')
+    at = found + len(head)
+)py";
+
+void requirePrintedAsTheTableHoldsThem(const QString &pdf, int rows)
+{
+    tabulix::bench::runTool(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral("-c"), QString::fromLatin1(kPrintedRowsScript), pdf, databasePath(),
+                             QString::number(rows)});
 }
 
 struct Grid {
@@ -106,8 +140,7 @@ void BM_GridPrintToPdf(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         auto g = std::make_unique<Grid>(rows);
-        const QString target =
-            tabulix::bench::scratchFolder().filePath(QStringLiteral("grid_%1.pdf").arg(rows));
+        const QString target = tabulix::bench::scratchFolder().filePath(QStringLiteral("grid_%1.pdf").arg(rows));
         Printer().OutputFileName = target;
         state.ResumeTiming();
         g->printer.Print(1, 1, 1, false);
@@ -119,6 +152,7 @@ void BM_GridPrintToPdf(benchmark::State &state)
         // Each row's id before its customer's name (the note is cut to its
         // column's width).
         tabulix::bench::requireNumberedTexts(target, "pdf", QStringLiteral(R"(^(\d+) Customer \d+)"), rows);
+        requirePrintedAsTheTableHoldsThem(target, rows);
         QFile::remove(target);
         g.reset();
         state.ResumeTiming();

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -167,19 +168,33 @@ void BM_CompletionAfterFromOverTenThousandTables(benchmark::State &state)
         return;
     }
     CompletionWindow window;
+    // Every table the server holds, each once under its own name, and no
+    // other of the schema: the list of the first read and of the last.
+    const auto requireEveryTable = [&window] {
+        require(window.popup->IsOpen(), QStringLiteral("the popup did not open after FROM"));
+        const QString prefix = kSchema + QLatin1String(".orders_");
+        QSet<QString> ours;
+        int listed = 0;
+        for (const QString &name : window.popup->InsertList) {
+            if (name.startsWith(kSchema + u'.')) {
+                ours.insert(name);
+                ++listed;
+            }
+        }
+        for (int n = 1; n <= kTables; ++n)
+            require(ours.contains(prefix + QString::number(n)),
+                    QStringLiteral("the popup lacks %1%2").arg(prefix).arg(n));
+        require(listed == kTables && ours.size() == kTables,
+                QStringLiteral("the popup lists %1 names of the schema for its %2 tables").arg(listed).arg(kTables));
+    };
     window.complete();
-    require(window.popup->IsOpen(), QStringLiteral("the popup did not open after FROM"));
-    const QStringList &names = window.popup->InsertList;
-    int ours = 0;
-    for (const QString &name : names)
-        ours += name.startsWith(kSchema + QLatin1String(".orders_")) ? 1 : 0;
-    require(ours == kTables, QStringLiteral("the popup lists %1 of the %2 tables").arg(ours).arg(kTables));
-    require(names.contains(kSchema + QStringLiteral(".orders_9999")), QStringLiteral("orders_9999 is missing"));
+    requireEveryTable();
 
     for (auto _ : state) {
         window.complete();
         benchmark::DoNotOptimize(window.popup->InsertList.size());
     }
+    requireEveryTable();
     state.SetItemsProcessed(state.iterations() * kTables);
     bench::reportPeakMemory(state);
 }
@@ -203,10 +218,11 @@ int main(int argc, char **argv)
         gSchema = schema.get();
         return true;
     };
-    program.Finish = [&schema] {
+    // The schema is dropped before the application goes, also when a check
+    // stops the run.
+    tabulix::bench::releaseBeforeTheApplication([&schema] {
         gSchema = nullptr;
         schema.reset();
-        return 0;
-    };
+    });
     return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

@@ -12,6 +12,7 @@
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDBGridEx.h"
@@ -21,6 +22,7 @@
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -120,8 +122,37 @@ void BM_WizardNextOverHundredThousandRows(benchmark::State &state)
                                     : QStringLiteral("select * from orders"));
         benchmark::DoNotOptimize(fields->count());
     }
-    // After the timed loop: the dataset reaches every row.
-    require(window.wizard->DataSet()->RecordCount() == kRows, QStringLiteral("the dataset does not hold every row"));
+    // After the timed loop: the dataset reaches every row, and holds every
+    // value of every row as the table was made (the grid kept still).
+    TDataSet *data = window.wizard->DataSet();
+    require(data->RecordCount() == kRows, QStringLiteral("the dataset does not hold every row"));
+    data->DisableControls();
+    int row = 0;
+    for (data->First(); !data->Eof(); data->Next()) {
+        ++row;
+        const QVariant made[] = {row,
+                                 QStringLiteral("Customer %1").arg(row),
+                                 QStringLiteral("City %1").arg(row % 7),
+                                 row * 1.5,
+                                 row % 9,
+                                 QDate(2024, 1, 1),
+                                 QDate(2024, 1, 2),
+                                 row,
+                                 row * 2,
+                                 QStringLiteral("note %1").arg(row)};
+        for (int c = 0; c < 10; ++c) {
+            const QVariant held = data->Fields(c)->AsVariant();
+            const bool same = made[c].typeId() == QMetaType::QString ? held.toString() == made[c].toString()
+                              : made[c].typeId() == QMetaType::QDate ? held.toDate() == made[c].toDate()
+                                                                     : held.toDouble() == made[c].toDouble();
+            require(same, QStringLiteral("row %1, field %2 reads %3; the table holds %4")
+                              .arg(row)
+                              .arg(data->Fields(c)->FieldName(), held.toString(), made[c].toString()));
+        }
+    }
+    data->First();
+    data->EnableControls();
+    require(row == kRows, QStringLiteral("%1 of the %2 rows read").arg(row).arg(kRows));
     state.SetItemsProcessed(state.iterations() * kRows);
     bench::reportPeakMemory(state);
 }

@@ -16,21 +16,6 @@
 
 namespace tabulix::bench {
 
-namespace {
-
-std::vector<std::function<void()>> &releases()
-{
-    static std::vector<std::function<void()>> pending;
-    return pending;
-}
-
-} // namespace
-
-void releaseBeforeTheApplication(std::function<void()> release)
-{
-    releases().push_back(std::move(release));
-}
-
 int runBenchmarkProgram(int argc, char **argv, const BenchProgram &program)
 {
     if (program.Application != BenchApplication::Core && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -50,15 +35,15 @@ int runBenchmarkProgram(int argc, char **argv, const BenchProgram &program)
     case BenchApplication::Gui: app = std::make_unique<QGuiApplication>(argc, argv); break;
     case BenchApplication::Widgets: app = std::make_unique<QApplication>(argc, argv); break;
     }
-    if (program.Prepare && !program.Prepare())
+    if (program.Prepare && !program.Prepare()) {
+        runReleasesBeforeTheApplication();
         return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const int status = program.Finish ? program.Finish() : 0;
-    for (auto it = releases().rbegin(); it != releases().rend(); ++it)
-        (*it)();
-    releases().clear();
+    runReleasesBeforeTheApplication();
     return status;
 }
 

@@ -3,6 +3,8 @@
 // The main program every benchmark shares: the application object, the
 // offscreen screen, the benchmarks, and what the program prints around them.
 
+#include "bench/support/BenchSupport.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,10 +33,6 @@ struct BenchProgram {
 // Gui and Widgets programs draw offscreen unless QT_QPA_PLATFORM names
 // another platform.
 int runBenchmarkProgram(int argc, char **argv, const BenchProgram &program);
-
-// Runs release once the benchmarks and the program's Finish are done, while
-// the application object still exists.
-void releaseBeforeTheApplication(std::function<void()> release);
 
 // Fixtures a benchmark makes on its first run and keeps for the next ones,
 // one per key. They hold widgets, which must go before the application

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -28,6 +30,30 @@ void reportPeakMemory(benchmark::State &state)
     state.counters["peak_MiB"] = benchmark::Counter(static_cast<double>(peakResidentBytes()) / (1024.0 * 1024.0));
 }
 
+namespace {
+
+std::vector<std::function<void()>> &releases()
+{
+    static std::vector<std::function<void()>> pending;
+    return pending;
+}
+
+} // namespace
+
+void releaseBeforeTheApplication(std::function<void()> release)
+{
+    releases().push_back(std::move(release));
+}
+
+void runReleasesBeforeTheApplication()
+{
+    // Taken out first: a release whose own check fails must not run again.
+    std::vector<std::function<void()>> pending;
+    pending.swap(releases());
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+        (*it)();
+}
+
 void require(bool ok, const QString &what)
 {
     if (ok)
@@ -35,6 +61,9 @@ void require(bool ok, const QString &what)
     std::fprintf(stderr, "\nBENCHMARK CHECK FAILED: %s\n", what.toLocal8Bit().constData());
     std::fflush(stdout);
     std::fflush(stderr);
+    // A connection left in a static object would be closed by exit after the
+    // SQL module's registry of connections is gone, and crash the run.
+    runReleasesBeforeTheApplication();
     std::exit(1);
 }
 

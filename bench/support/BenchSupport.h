@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,10 +22,18 @@ std::int64_t peakResidentBytes();
 // result line shows it beside the items per second.
 void reportPeakMemory(benchmark::State &state);
 
-// Checks what a benchmark produced, once and outside its timed loop: when
-// `ok` is false the run stops at once with `what` on stderr and exit status
-// 1, so that a wrong result is never reported as a time.
+// Checks what a benchmark produced, outside its timed loop: when `ok` is
+// false the run stops at once with `what` on stderr and exit status 1, so
+// that a wrong result is never reported as a time. What the program gave to
+// releaseBeforeTheApplication is released first, as at the normal end: the
+// static objects that exit destroys hold no connection or window then.
 void require(bool ok, const QString &what);
+
+// Runs release once the benchmarks and the program's Finish are done, or
+// when a check stops the run, while the application object still exists.
+// Releases run in the reverse order of their registration, each once.
+void releaseBeforeTheApplication(std::function<void()> release);
+void runReleasesBeforeTheApplication();
 
 // Stops the run when `ours` is not `expected`, naming `what`.
 void requireText(const QString &ours, const QString &expected, const QString &what);

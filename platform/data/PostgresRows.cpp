@@ -95,8 +95,10 @@ Kind kindOfType(unsigned int oid, bool numericAsDouble)
     case 1043: // varchar
         return Kind::Text;
     case 1082: return Kind::Date;
+    case 1083: return Kind::Time;
     case 1114: return Kind::Timestamp;
     case 1184: return Kind::TimestampZone;
+    case 1266: return Kind::TimeZone;
     default: return Kind::Driver;
     }
 }
@@ -160,6 +162,59 @@ struct ServerDateTime {
     QDateTime WallClock() const { return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecsOfDay)), Qt::UTC); }
 };
 
+// "HH:MM:SS" with up to six places of a second at `at`, moved past it.
+// Milliseconds are the nearest within the value's own second, as for
+// timestamps: the driver rounds 12:00:00.9996 up to the next second and
+// 23:59:59.9996 to no time at all.
+bool readServerTime(const char *text, int size, int &at, qint64 &msecsOfDay, bool endOfDay = false)
+{
+    if (size < at + 8 || text[at + 2] != ':' || text[at + 5] != ':')
+        return false;
+    const int hour = digits(text + at, 2), minute = digits(text + at + 3, 2), second = digits(text + at + 6, 2);
+    if (endOfDay && std::string_view(text + at, 8) == "24:00:00") {
+        // A time's end of the day, which no time value holds: its last
+        // millisecond, not the midnight it starts with.
+        at += 8;
+        msecsOfDay = 86400000 - 1;
+        return true;
+    }
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        return false;
+    at += 8;
+    int micros = 0;
+    if (at < size && text[at] == '.') {
+        const int places = leadingDigits(text + at + 1, size - at - 1, 6, micros);
+        if (places == 0)
+            return false;
+        for (int p = places; p < 6; ++p)
+            micros *= 10;
+        at += 1 + places;
+    }
+    msecsOfDay = ((hour * 60 + minute) * 60 + second) * 1000LL + std::min((micros + 500) / 1000, 999);
+    return true;
+}
+
+// A zone "+HH", "+HH:MM" or "+HH:MM:SS" at `at` in seconds east of UTC,
+// moved past it.
+bool readServerZone(const char *text, int size, int &at, int &zoneSeconds)
+{
+    if (at >= size || (text[at] != '+' && text[at] != '-'))
+        return false;
+    const int sign = text[at] == '-' ? -1 : 1;
+    int seconds = 0, unit = 3600;
+    for (int part = 0; part < 3 && at < size; ++part, unit /= 60) {
+        if (part > 0 && text[at] != ':')
+            return false;
+        const int n = size >= at + 3 ? digits(text + at + 1, 2) : -1;
+        if (n < 0 || (part > 0 && n > 59))
+            return false;
+        seconds += n * unit;
+        at += 3;
+    }
+    zoneSeconds = sign * seconds;
+    return true;
+}
+
 bool readServerDateTime(const char *text, int size, bool withTime, bool withZone, ServerDateTime &out)
 {
     const bool beforeOurEra = size > 3 && std::string_view(text + size - 3, 3) == " BC";
@@ -177,40 +232,30 @@ bool readServerDateTime(const char *text, int size, bool withTime, bool withZone
     out.msecsOfDay = 0;
     out.zoneSeconds = 0;
     if (withTime) {
-        if (size < at + 9 || text[at] != ' ' || text[at + 3] != ':' || text[at + 6] != ':')
+        if (at >= size || text[at] != ' ')
             return false;
-        const int hour = digits(text + at + 1, 2), minute = digits(text + at + 4, 2), second = digits(text + at + 7, 2);
-        if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        ++at;
+        if (!readServerTime(text, size, at, out.msecsOfDay))
             return false;
-        at += 9;
-        int micros = 0;
-        if (at < size && text[at] == '.') {
-            const int places = leadingDigits(text + at + 1, size - at - 1, 6, micros);
-            if (places == 0)
-                return false;
-            for (int p = places; p < 6; ++p)
-                micros *= 10;
-            at += 1 + places;
-        }
-        out.msecsOfDay = ((hour * 60 + minute) * 60 + second) * 1000LL + std::min((micros + 500) / 1000, 999);
     }
-    if (withZone) {
-        if (at >= size || (text[at] != '+' && text[at] != '-'))
-            return false;
-        const int sign = text[at] == '-' ? -1 : 1;
-        int seconds = 0, unit = 3600;
-        for (int part = 0; part < 3 && at < size; ++part, unit /= 60) {
-            if (part > 0 && text[at] != ':')
-                return false;
-            const int n = size >= at + 3 ? digits(text + at + 1, 2) : -1;
-            if (n < 0 || (part > 0 && n > 59))
-                return false;
-            seconds += n * unit;
-            at += 3;
-        }
-        out.zoneSeconds = sign * seconds;
-    }
+    if (withZone && !readServerZone(text, size, at, out.zoneSeconds))
+        return false;
     return at == size;
+}
+
+// A time of day as the server writes it, "24:00:00" included, a time with
+// its zone followed by the zone. The zone is dropped: the time reads as the
+// wall clock the server shows, as its own cast to a time without zone does,
+// for no date says which local offset it would move to.
+bool readServerTimeOfDay(const char *text, int size, bool withZone, QTime &time)
+{
+    int at = 0, zoneSeconds = 0;
+    qint64 msecs = 0;
+    if (!readServerTime(text, size, at, msecs, true) || (withZone && !readServerZone(text, size, at, zoneSeconds))
+        || at != size)
+        return false;
+    time = QTime::fromMSecsSinceStartOfDay(int(msecs));
+    return true;
 }
 
 // A real as the driver parses it; the forms it judges by rules of its own
@@ -343,9 +388,9 @@ void TPostgresRowReader::EmptyBeyondDates(const QSqlQuery &query, int column, co
     if (m_warned[size_t(column)])
         return;
     m_warned[size_t(column)] = true;
-    const QString message =
-        QStringLiteral("Column \"%1\" holds dates beyond the years 1 to 9999 ('%2'); they read as empty.")
-            .arg(query.record().fieldName(column), QString::fromUtf8(text, size));
+    const QString message = QStringLiteral(
+                                "Column \"%1\" holds dates beyond the years 1 to 9999 ('%2'); they read as empty.")
+                                .arg(query.record().fieldName(column), QString::fromUtf8(text, size));
     if (const TValueWarningHandler &handler = valueWarningHandler())
         handler(message);
     else
@@ -417,12 +462,19 @@ void TPostgresRowReader::Read(const QSqlQuery &query, QVariant *values, int coun
                         SetInPlace(value, when.date);
                     break;
                 }
-                const QDateTime wallClock =
-                    withZone ? LocalWallClock(when.WallClock(), when.zoneSeconds) : when.WallClock();
+                const QDateTime wallClock = withZone ? LocalWallClock(when.WallClock(), when.zoneSeconds)
+                                                     : when.WallClock();
                 if (!isDateValue(wallClock.date()))
                     EmptyBeyondDates(query, i, text, size, value);
                 else
                     value = QVariant(wallClock);
+                break;
+            }
+            case Kind::Time:
+            case Kind::TimeZone: {
+                QTime time;
+                if ((read = readServerTimeOfDay(text, size, kind == Kind::TimeZone, time)))
+                    value = QVariant(time);
                 break;
             }
             case Kind::Driver: break;

@@ -7,10 +7,11 @@
 // the dataset would keep for a fraction of the work. Dates and timestamps are
 // always read here: the driver reads years BC as years of our era and fails
 // on offsets of seconds, on years of five digits and on a wall clock that
-// the local time zone skips. A date beyond the years 1 to 9999 (years BC,
-// years of five digits, the infinities) reads as empty, with one warning per
-// column and read. Other types and forms not plainly of a common kind still
-// come from the driver.
+// the local time zone skips. So are times: the driver rounds their fraction
+// into the next second, and reads no time with a zone at all. A date beyond
+// the years 1 to 9999 (years BC, years of five digits, the infinities) reads
+// as empty, with one warning per column and read. Other types and forms not
+// plainly of a common kind still come from the driver.
 // The library is the one Qt's driver has loaded: nothing is used when it is
 // not there.
 
@@ -52,7 +53,19 @@ public:
     // in the form the dataset keeps the driver's value in.
     void Read(const QSqlQuery &query, QVariant *values, int count);
 
-    enum class Kind : quint8 { Driver, Bool, Integer, Real, Numeric, Text, Date, Timestamp, TimestampZone };
+    enum class Kind : quint8 {
+        Driver,
+        Bool,
+        Integer,
+        Real,
+        Numeric,
+        Text,
+        Date,
+        Time,
+        TimeZone,
+        Timestamp,
+        TimestampZone
+    };
 
 private:
     explicit TPostgresRowReader(bool numericAsDouble);

@@ -43,8 +43,7 @@ bool startsNewRow(int Top, int PreviousTop, int Step)
 
 // ---- text ----------------------------------------------------------------------
 
-TwzReportExportTxt::TwzReportExportTxt(TWZReport *Report)
-    : TwzReportExport(Report)
+TwzReportExportTxt::TwzReportExportTxt(TWZReport *Report) : TwzReportExport(Report)
 {
 }
 
@@ -118,16 +117,14 @@ void TwzReportExportTxt::SwitchToUtf8()
 bool XlsNumberValue(const QString &Text, double &Value, const FormatSettings &Settings)
 {
     static const FormatSettings dot = FormatSettings::invariant();
-    const QString text = Text.trimmed();
     double v = 0;
-    if (!TryStrToFloat(text, v, dot) || !std::isfinite(v) || FloatToStr(v, Settings) != text)
+    if (!TryStrToFloat(Text, v, dot) || !std::isfinite(v) || FloatToStr(v, Settings) != Text)
         return false;
     Value = v;
     return true;
 }
 
-TwzReportExportXls::TwzReportExportXls(TWZReport *Report)
-    : TwzReportExport(Report)
+TwzReportExportXls::TwzReportExportXls(TWZReport *Report) : TwzReportExport(Report)
 {
 }
 

@@ -21,8 +21,7 @@ public:
 protected:
     void BeginExport() override;
     void EndExport() override;
-    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position,
-                     const QRect &R) override;
+    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position, const QRect &R) override;
     void GetAllowedClasses(TStringArray &Classes) override;
 
 private:
@@ -42,8 +41,7 @@ public:
 protected:
     void BeginExport() override;
     void EndExport() override;
-    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position,
-                     const QRect &R) override;
+    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position, const QRect &R) override;
     void GetAllowedClasses(TStringArray &Classes) override;
 
 private:
@@ -56,13 +54,14 @@ private:
 };
 
 // The value of a cell text the XLS export writes as a number: a decimal
-// number with a point and an optional exponent, blanks around it ignored,
-// whose own text in the given settings (the general form a worksheet shows
-// it in) is the label's text. Everything else stays a text, for a number
-// would show otherwise: "01234" as 1234, a 17-digit code rounded to 15
-// digits, "1E3" as 1000, "-0" as 0, "1e-400" as 0. Hex spellings ("$1F",
-// "0x1F"), NaN and infinities stay texts too: a label reading "$10" is an
-// amount, not sixteen.
+// number with a point and an optional exponent whose own text in the given
+// settings (the general form a worksheet shows it in) is the label's text,
+// character for character. Everything else stays a text, for a number would
+// show otherwise: "01234" as 1234, a 17-digit code rounded to 15 digits,
+// "1E3" as 1000, "-0" as 0, "1e-400" as 0, " 12" (or a trailing blank, tab
+// or no-break space) as 12 without the blank that aligns it. Hex spellings
+// ("$1F", "0x1F"), NaN and infinities stay texts too: a label reading "$10"
+// is an amount, not sixteen.
 bool XlsNumberValue(const QString &Text, double &Value, const FormatSettings &Settings);
 
 } // namespace tabulix

@@ -3,9 +3,10 @@
 // driver's own value for the same statement where the driver reads it right:
 // the driver's query is the reference here, over the edges of every kind read
 // directly, finer fractions of a second, zone offsets of minutes and local
-// time zones of a fixed offset and with daylight saving time. Dates and
-// timestamps the driver misreads (years BC, offsets of seconds, a wall clock
-// the local zone skips) have their true values as the reference, and the
+// time zones of a fixed offset and with daylight saving time. Dates, times
+// and timestamps the driver misreads (years BC, offsets of seconds, a wall
+// clock the local zone skips, fractions rounded into the next second, times
+// with a zone) have their true values as the reference, and the
 // server's infinities, which no date type here holds, stop the read naming
 // the column and the value.
 
@@ -187,7 +188,7 @@ QDateTime wallClock(int year, int month, int day, int hour, int minute, int seco
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC);
 }
 
-TEST(PostgresRowsDb, DatesTheDriverMisreadsKeepTheirTrueValues)
+TEST(PostgresRowsDb, DatesAndTimesTheDriverMisreadsKeepTheirTrueValues)
 {
     TABULIX_OPEN_DB(db, DbKind::PostgreSQL);
     TSQLConnection &c = db.conn();
@@ -215,6 +216,20 @@ TEST(PostgresRowsDb, DatesTheDriverMisreadsKeepTheirTrueValues)
         // The moment shown in local time, whatever the session's zone.
         {"timestamptz '2021-06-01 12:00:00+00'", "Asia/Kolkata", "Europe/Berlin", wallClock(2021, 6, 1, 14, 0)},
         {"timestamptz '2021-03-28 01:30:00+00'", "UTC", "Europe/Berlin", wallClock(2021, 3, 28, 3, 30)},
+        // Times keep their own second as timestamps do: the driver read the
+        // first as 12:00:01 and the second as no time at all.
+        {"time '12:00:00.9996'", "UTC", "UTC", QTime(12, 0, 0, 999)},
+        {"time '23:59:59.999999'", "UTC", "UTC", QTime(23, 59, 59, 999)},
+        {"time '10:20:30.0005'", "UTC", "UTC", QTime(10, 20, 30, 1)},
+        {"time '00:00:00'", "UTC", "UTC", QTime(0, 0)},
+        // The end of the day stays at the end, not at the midnight before.
+        {"time '24:00:00'", "UTC", "UTC", QTime(23, 59, 59, 999)},
+        {"timetz '24:00:00+02'", "UTC", "UTC", QTime(23, 59, 59, 999)},
+        // A time with its zone reads as the wall clock the server shows,
+        // whatever the session's and the local zone; the driver read none.
+        {"timetz '12:00:00.9996+02'", "UTC", "UTC", QTime(12, 0, 0, 999)},
+        {"timetz '08:30:00-05:30'", "Asia/Kolkata", "Europe/Berlin", QTime(8, 30)},
+        {"timetz '23:59:59.5+05:53:28'", "UTC", "XYZ-3", QTime(23, 59, 59, 500)},
     };
     for (const TrueValueCase &test : cases) {
         SCOPED_TRACE(std::string(test.value) + " in session " + test.sessionZone + ", local " + test.localZone);
@@ -241,8 +256,8 @@ TEST(PostgresRowsDb, DatesBeyondTheDateValuesReadAsEmptyWithOneWarningPerColumn)
     TABULIX_OPEN_DB(db, DbKind::PostgreSQL);
     TSQLConnection &c = db.conn();
     QStringList warnings;
-    const TValueWarningHandler previous =
-        SetValueWarningHandler([&warnings](const QString &message) { warnings << message; });
+    const TValueWarningHandler previous = SetValueWarningHandler(
+        [&warnings](const QString &message) { warnings << message; });
     const auto restore = qScopeGuard([&] { SetValueWarningHandler(previous); });
     // The last second of the year 9999 is a date value in UTC.
     c.ExecSQL(QStringLiteral("set time zone 'UTC'"));

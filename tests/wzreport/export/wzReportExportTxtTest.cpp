@@ -124,7 +124,8 @@ TEST_F(ReportExportTest, APageRangeHandsOverItsPagesWithRowsAndProgress)
     };
     const QList<Case> cases = {
         {2, 3, {"BeginPage 2", "p2", "BeginPage 3", "NewRow", "p3"}, {{1, 2}, {2, 2}}},
-        {-1, -1,
+        {-1,
+         -1,
          {"BeginPage 1", "NewRow", "p1", "BeginPage 2", "NewRow", "p2", "BeginPage 3", "NewRow", "p3", "BeginPage 4",
           "NewRow", "p4", "BeginPage 5", "NewRow", "p5"},
          {{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}},
@@ -155,7 +156,9 @@ TEST_F(ReportExportTest, APageRangeHandsOverItsPagesWithRowsAndProgress)
 
 TEST_F(ReportExportTest, ObjectsInOneCellKeepTheirOrderAndBandsAreHandedOver)
 {
-    writePages({{{4, QRect(0, 80, 700, 20)}, label(10, 80, "first"), label(10, 80, "second"),
+    writePages({{{4, QRect(0, 80, 700, 20)},
+                 label(10, 80, "first"),
+                 label(10, 80, "second"),
                  {kindCode(TWZPageObjectKind::Checkbox, true), QRect(300, 80, 10, 10), "x"}}});
     RecordingExport exporter(&report);
     exporter.SetFileName(dir.filePath("cells"));
@@ -167,14 +170,10 @@ TEST_F(ReportExportTest, PagesOfOlderEnginesGetTheirBoxesFromThePages)
 {
     // Page header (band 0), data band (4), page footer (8), column header (2).
     const auto page = [](int n) {
-        return PageItems{{0, QRect(0, 0, 700, 40)},
-                         label(17 + n, 11, QString("head%1").arg(n), 5, 3),
-                         {2, QRect(0, 40, 700, 20)},
-                         label(30, 44, QString("caption%1").arg(n)),
-                         {4, QRect(0, 60, 700, 20)},
-                         label(17, 61, QString("row%1").arg(n), 5, 3),
-                         {8, QRect(0, 1000, 700, 20)},
-                         label(30, 1004, QString("foot%1").arg(n))};
+        return PageItems{{0, QRect(0, 0, 700, 40)},    label(17 + n, 11, QString("head%1").arg(n), 5, 3),
+                         {2, QRect(0, 40, 700, 20)},   label(30, 44, QString("caption%1").arg(n)),
+                         {4, QRect(0, 60, 700, 20)},   label(17, 61, QString("row%1").arg(n), 5, 3),
+                         {8, QRect(0, 1000, 700, 20)}, label(30, 1004, QString("foot%1").arg(n))};
     };
     writePages({page(0), page(1)}, false);
 
@@ -187,8 +186,8 @@ TEST_F(ReportExportTest, PagesOfOlderEnginesGetTheirBoxesFromThePages)
     joined.SetFileName(dir.filePath("joined"));
     ungridded(joined);
     joined.Execute();
-    EXPECT_EQ(joined.calls, (QStringList{"BeginPage 1", "NewRow", "caption0", "row0", "BeginPage 2", "NewRow",
-                                        "row1"}));
+    EXPECT_EQ(joined.calls,
+              (QStringList{"BeginPage 1", "NewRow", "caption0", "row0", "BeginPage 2", "NewRow", "row1"}));
     // A 5 x 3 box at (17, 61): 12-pixel columns and 8-pixel rows.
     EXPECT_EQ(joined.boxes[1], QRect(12, 64, 0, 0));
 
@@ -248,9 +247,10 @@ TEST_F(ReportExportTest, BoxesReadPageByPageGiveTheCellsOfAllBoxesReadAtOnce)
     // for a range of pages. A box cut short on the last page is refused
     // before anything is written, however the boxes are read.
     const QRect band(0, 0, 400, 200);
-    writePages({{{4, band, {}, {}}, label(10, 10, "a1", 50, 12), label(70, 10, "b1", 40, 12), label(10, 40, "c1", 100, 30)},
-                {{4, band, {}, {}}, label(12, 12, "a2", 50, 12), label(67, 30, "b2", 60, 12), label(150, 12, "c2", 20, 40)},
-                {label(8, 90, "a3", 140, 12), label(111, 110, "b3", 9, 9)}});
+    writePages(
+        {{{4, band, {}, {}}, label(10, 10, "a1", 50, 12), label(70, 10, "b1", 40, 12), label(10, 40, "c1", 100, 30)},
+         {{4, band, {}, {}}, label(12, 12, "a2", 50, 12), label(67, 30, "b2", 60, 12), label(150, 12, "c2", 20, 40)},
+         {label(8, 90, "a3", 140, 12), label(111, 110, "b3", 9, 9)}});
     const QByteArray ordered = stream.data();
     // The same records with the last page's first: each page keeps the
     // order of its own.
@@ -334,9 +334,12 @@ TEST_F(ReportExportTest, EncodingNamesAndTheirMarks)
         const char *bytes;
     };
     const Case cases[] = {
-        {"utf8", "UTF-8", "efbbbfc3a9"},      {"UTF-16", "UTF-16", "fffee900"},
-        {"UnicodeLittle", "UTF-16", "fffee900"}, {"utf-16be", "utf-16be", "feff00e9"},
-        {"koi8-r", "koi8-r", "e9"},           {"", "", "e9"},
+        {"utf8", "UTF-8", "efbbbfc3a9"},
+        {"UTF-16", "UTF-16", "fffee900"},
+        {"UnicodeLittle", "UTF-16", "fffee900"},
+        {"utf-16be", "utf-16be", "feff00e9"},
+        {"koi8-r", "koi8-r", "e9"},
+        {"", "", "e9"},
         {"ASCII", "ASCII", "3f"},
     };
     for (const Case &c : cases) {
@@ -382,10 +385,10 @@ TEST_F(ReportExportTest, TextLinesFollowTheGrid)
 
 TEST_F(ReportExportTest, TextBeyondTheAnsiPageTurnsTheFileIntoUtf8)
 {
-    const QByteArray bytes = text({{label(0, 0, "Caf\u00e9"), label(100, 0, "\u00a33")},
-                                   {label(0, 0, "\u041e\u0442\u0447\u0451\u0442")}});
-    EXPECT_EQ(bytes, QByteArray("\xef\xbb\xbf") + QString("Caf\u00e9\t\u00a33\r\n\u041e\u0442\u0447\u0451\u0442\r\n")
-                                                     .toUtf8());
+    const QByteArray bytes = text(
+        {{label(0, 0, "Caf\u00e9"), label(100, 0, "\u00a33")}, {label(0, 0, "\u041e\u0442\u0447\u0451\u0442")}});
+    EXPECT_EQ(bytes, QByteArray("\xef\xbb\xbf")
+                         + QString("Caf\u00e9\t\u00a33\r\n\u041e\u0442\u0447\u0451\u0442\r\n").toUtf8());
     // Texts that fit stay in the ANSI page.
     EXPECT_EQ(text({{label(0, 0, "Caf\u00e9")}}), QByteArray("Caf\xe9\r\n"));
 }
@@ -406,9 +409,18 @@ TEST_F(ReportExportTest, XlsCellRecords)
         // sixteen: a label showing an amount or a code is a text, and so are
         // NaN and infinities, which a worksheet cell cannot hold.
         {"numbers and texts",
-         {{label(0, 0, "12.5"), label(100, 0, " 7 "), label(200, 0, "12,50"), label(300, 0, "0.001"),
+         {{label(0, 0, "12.5"), label(100, 0, "7"), label(200, 0, "12,50"), label(300, 0, "0.001"),
            label(400, 0, "$1F")}},
          {"NUMBER 0,0 12.5", "NUMBER 0,1 7", "LABEL 0,2 12,50", "NUMBER 0,3 0.001", "LABEL 0,4 $1F"}},
+        // A blank around a number is part of what the label shows (it
+        // aligns a column of codes): as a number it would be gone.
+        {"blanks around a number keep it a text",
+         {{label(0, 0, " 12"), label(100, 0, "12 "), label(200, 0, " 7 "), label(300, 0, "\t12"),
+           label(400, 0, "12\t")},
+          {label(0, 0, "\u00a012"), label(100, 0, "12\u00a0"), label(200, 0, "1 000"), label(300, 0, "- 3"),
+           label(400, 0, "-3")}},
+         {"LABEL 0,0  12", "LABEL 0,1 12 ", "LABEL 0,2  7 ", "LABEL 0,3 \t12", "LABEL 0,4 12\t", "LABEL 1,0 \u00a012",
+          "LABEL 1,1 12\u00a0", "LABEL 1,2 1 000", "LABEL 1,3 - 3", "NUMBER 1,4 -3"}},
         // A number shows in its own general form: a label that reads
         // otherwise would change its text, codes lose their leading zeros
         // and long identifiers their last digits.
@@ -481,12 +493,28 @@ class ReportExportOfficeInterop : public ReportExportTest {};
 
 TEST_F(ReportExportOfficeInterop, TheWorksheetReadsAmountsAndCodesAsTextsAndDecimalsAsNumbers)
 {
-    // The second row once read as 1234, 1.23456789012346E+16, 1000, 0 and 0.
-    const QByteArray bytes = xls(
-        {{label(0, 0, "$10"), label(100, 0, "12.5"), label(200, 0, "0x1F"), label(300, 0, "NaN"), label(400, 0, "-3"),
-          label(0, 40, "01234"), label(100, 40, "12345678901234567"), label(200, 40, "1E3"), label(300, 40, "-0"),
-          label(400, 40, "1e-400"), label(0, 80, "123456789012345"), label(100, 80, "0.001"), label(200, 80, "1.5E20"),
-          label(300, 80, "12.50"), label(400, 80, "1e3")}});
+    // The second row once read as 1234, 1.23456789012346E+16, 1000, 0 and 0,
+    // and the first two cells of the last as 12.
+    const QByteArray bytes = xls({{label(0, 0, "$10"),
+                                   label(100, 0, "12.5"),
+                                   label(200, 0, "0x1F"),
+                                   label(300, 0, "NaN"),
+                                   label(400, 0, "-3"),
+                                   label(0, 40, "01234"),
+                                   label(100, 40, "12345678901234567"),
+                                   label(200, 40, "1E3"),
+                                   label(300, 40, "-0"),
+                                   label(400, 40, "1e-400"),
+                                   label(0, 80, "123456789012345"),
+                                   label(100, 80, "0.001"),
+                                   label(200, 80, "1.5E20"),
+                                   label(300, 80, "12.50"),
+                                   label(400, 80, "1e3"),
+                                   label(0, 120, " 12"),
+                                   label(100, 120, "12 "),
+                                   label(200, 120, "12"),
+                                   label(300, 120, "\t7"),
+                                   label(400, 120, "12\u00a0")}});
     const QString file = dir.filePath("values.xls");
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -494,11 +522,11 @@ TEST_F(ReportExportOfficeInterop, TheWorksheetReadsAmountsAndCodesAsTextsAndDeci
     out.close();
     // The CSV filter's seventh option quotes every text cell, so a number
     // and a text that read alike are told apart.
-    const OfficeConversion csv =
-        convertWithOffice(file, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true", dir.filePath("csv"));
+    const OfficeConversion csv = convertWithOffice(file, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true",
+                                                   dir.filePath("csv"));
     ASSERT_TRUE(csv.ok) << csv.log.toStdString();
     EXPECT_EQ(readFile(csv.outputFile).trimmed().split('\n'),
-              QByteArrayList({"\"$10\",12.5,\"0x1F\",\"NaN\",-3",
-                              "\"01234\",\"12345678901234567\",\"1E3\",\"-0\",\"1e-400\"",
-                              "123456789012345,0.001,1.5E+020,\"12.50\",\"1e3\""}));
+              QByteArrayList(
+                  {"\"$10\",12.5,\"0x1F\",\"NaN\",-3", "\"01234\",\"12345678901234567\",\"1E3\",\"-0\",\"1e-400\"",
+                   "123456789012345,0.001,1.5E+020,\"12.50\",\"1e3\"", "\" 12\",\"12 \",12,\"\t7\",\"12\u00a0\""}));
 }
