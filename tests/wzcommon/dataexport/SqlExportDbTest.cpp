@@ -52,8 +52,6 @@ TEST_P(SqlExportDb, ScriptRebuildsTheTable)
 
     for (const TSQLStatementType type : {sttInsert, sttBatchInsert}) {
         SCOPED_TRACE(int(type));
-        if (type == sttBatchInsert && db.kind() == DbKind::Firebird)
-            continue; // Firebird has no INSERT of several rows
         const QString target = db.uniqueName(type == sttInsert ? QStringLiteral("sqlt") : QStringLiteral("sqlb"));
         TableGuard targetGuard(db.conn(), target);
         TSQLQuery query;
