@@ -154,12 +154,11 @@ QString copyEscaped(QString text)
 // such limit.
 constexpr qsizetype kFirebirdPieceBytes = 8000;
 constexpr qsizetype kFirebirdStringBytes = 32765;
-// Oracle's literal holds at most 4,000 bytes. Its pieces stay at 1,000
-// characters, at most 3,000 bytes in any of its Unicode sets, and each goes
-// on a line of its own, below the 2,499 characters a line of its script
-// tool may have.
+// Oracle's literal holds at most 4,000 bytes, and a line of its script
+// tool at most 2,499 characters: each piece goes on a line of its own,
+// spelt out in at most 2,400.
 constexpr qsizetype kOracleLiteralBytes = 4000;
-constexpr qsizetype kOraclePieceLength = 1000;
+constexpr qsizetype kOraclePieceWritten = 2400;
 
 qsizetype utf8Width(QChar c)
 {
@@ -167,23 +166,43 @@ qsizetype utf8Width(QChar c)
     return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
-// Cuts a text into pieces of at most maxBytes bytes in UTF-8 and maxLength
-// characters; a piece never ends inside a surrogate pair.
-QStringList piecesOf(const QString &value, qsizetype maxBytes, qsizetype maxLength)
+// How many characters a character of a value takes in an Oracle literal:
+// a quote is doubled, a line end or NUL spelt as "' || CHR(13) || '".
+qsizetype oracleWritten(QChar c)
+{
+    if (c == QLatin1Char('\''))
+        return 2;
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
+        return 17;
+    return 1;
+}
+
+qsizetype oneEach(QChar)
+{
+    return 1;
+}
+
+// Cuts a text into pieces of at most maxBytes bytes in UTF-8 and maxWritten
+// characters as written; a piece never ends inside a surrogate pair.
+QStringList piecesOf(const QString &value, qsizetype maxBytes, qsizetype maxWritten, qsizetype (*written)(QChar))
 {
     QStringList pieces;
     qsizetype start = 0;
     qsizetype bytes = 0;
+    qsizetype width = 0;
     for (qsizetype at = 0; at < value.size();) {
         const bool pair = value.at(at).isHighSurrogate() && at + 1 < value.size() && value.at(at + 1).isLowSurrogate();
         const qsizetype units = pair ? 2 : 1;
-        const qsizetype width = pair ? 4 : utf8Width(value.at(at));
-        if (at > start && (bytes + width > maxBytes || at + units - start > maxLength)) {
+        const qsizetype size = pair ? 4 : utf8Width(value.at(at));
+        const qsizetype shown = pair ? 2 : written(value.at(at));
+        if (at > start && (bytes + size > maxBytes || width + shown > maxWritten)) {
             pieces << value.mid(start, at - start);
             start = at;
             bytes = 0;
+            width = 0;
         }
-        bytes += width;
+        bytes += size;
+        width += shown;
         at += units;
     }
     if (start < value.size())
@@ -313,7 +332,7 @@ QString SQLTextLiteral(const QString &Value, const TSQLLiteralTarget &Target)
         const qsizetype bytes = SQLUtf8Length(Value);
         if (bytes <= kFirebirdPieceBytes)
             return quotedPiece(Value, Target);
-        QStringList pieces = piecesOf(Value, kFirebirdPieceBytes, kFirebirdPieceBytes);
+        QStringList pieces = piecesOf(Value, kFirebirdPieceBytes, kFirebirdPieceBytes, oneEach);
         // InterBase has no text blobs to join.
         const bool blobs = Target.Drv == ddFB && bytes > kFirebirdStringBytes;
         for (QString &piece : pieces) {
@@ -324,7 +343,7 @@ QString SQLTextLiteral(const QString &Value, const TSQLLiteralTarget &Target)
         return blobs ? joinedInTree(pieces) : pieces.join(QStringLiteral(" || "));
     }
     if (Target.Drv == ddORA && SQLUtf8Length(Value) > kOracleLiteralBytes) {
-        QStringList pieces = piecesOf(Value, kOracleLiteralBytes, kOraclePieceLength);
+        QStringList pieces = piecesOf(Value, kOracleLiteralBytes, kOraclePieceWritten, oracleWritten);
         for (QString &piece : pieces)
             piece = QStringLiteral("TO_CLOB(") + quotedPiece(piece, Target) + QLatin1Char(')');
         return pieces.join(QStringLiteral(" ||") + Target.LineEnd);
