@@ -640,7 +640,11 @@ void TWZExport2SQL::WriteCell(int GridColumn, int MappingIndex, bool Totals)
         return;
     WriteCellSeparator();
     const TField *field = m->SrcIsExpression() || Totals ? nullptr : CellField(GridColumn, MappingIndex);
-    const QString value = GetValueLiteral(field, MappingIndex, true);
+    QString value = GetValueLiteral(field, MappingIndex, true);
+    // The INSERT of an emulated MERGE stands in a comment, which a "*/" in a
+    // value would end, letting the rest run as SQL.
+    if (FMergeInsert && !Parent() && !IsMySql())
+        value = commentSafe(value);
     // A row the target's script tool cannot take as one statement is
     // refused before any of it is written.
     if (const qsizetype limit = SQLStatementLimit(FTargetDBType); limit > 0) {

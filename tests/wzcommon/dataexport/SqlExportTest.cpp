@@ -736,3 +736,37 @@ TEST(SqlExport, OracleLongTextsGoAsClobPieces)
         EXPECT_GE(text.count(QLatin1String("TO_CLOB('")), 20) << text.left(300).toStdString();
     }
 }
+
+// Where MERGE is written as an UPDATE and an INSERT in a comment, a value
+// holding "*/" cannot end the comment early: what the server runs, the
+// script without its comments, is the UPDATE alone.
+TEST(SqlExport, MergeCommentCannotBeEndedByAValue)
+{
+    auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("note"), ftString, 60}},
+                       {{1, QStringLiteral("a*/ DELETE FROM MYTABLE; /*")}});
+    for (const TDBDrv drv : {ddFB, ddSQLite}) {
+        SCOPED_TRACE(int(drv));
+        TWZExport2SQL e;
+        e.SetTargetDBType(drv);
+        e.SetSQLStatementType(sttMerge);
+        e.SetKeyFieldsCommaSeparated(QStringLiteral("id"));
+        e.SetCommitInterval(0);
+        const QString text = script(e, *ds);
+        // The words the server reads as SQL: outside comments and literals.
+        QString run;
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            if (text.at(at) == u'\'') {
+                const qsizetype end = text.indexOf(u'\'', at + 1);
+                at = end < 0 ? text.size() : end;
+                run += QStringLiteral("''");
+            } else if (text.mid(at, 2) == QLatin1String("/*")) {
+                const qsizetype end = text.indexOf(QLatin1String("*/"), at + 2);
+                at = end < 0 ? text.size() : end + 1;
+            } else {
+                run += text.at(at);
+            }
+        }
+        EXPECT_TRUE(run.contains(QLatin1String("UPDATE MYTABLE t"))) << text.toStdString();
+        EXPECT_FALSE(run.contains(QLatin1String("DELETE"))) << text.toStdString();
+    }
+}
