@@ -1,0 +1,130 @@
+// Data scripts of long texts: 200 and 1,000 rows, each with a memo of 40,000
+// characters (ASCII with quotes and line ends, Cyrillic, accented Latin in
+// turn), exported as INSERTs for Firebird (pieces of at most 8,000 bytes
+// joined as text blobs) and for Oracle (TO_CLOB pieces of at most 4,000
+// bytes). Prints rows per second and the peak memory. Each script is read
+// back once, outside the timings: its literals in order, with the spelt-out
+// characters, must give the memos again; else the program ends with
+// status 1.
+
+#include "bench/support/BenchMain.h"
+#include "bench/support/BenchSupport.h"
+#include "platform/data/MemDataSet.h"
+#include "wzcommon/dataexport/wzExportSQL.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+
+#include <memory>
+
+using namespace tabulix;
+
+namespace {
+
+QString memoOf(int row)
+{
+    static const QString units[] = {QStringLiteral("it's a line of the memo\r\n"), QStringLiteral("Жизнь и 'слово' "),
+                                    QStringLiteral("éàüç ôñ ")};
+    QString text = QStringLiteral("%1 ").arg(row);
+    const QString &unit = units[row % 3];
+    while (text.size() < 40000)
+        text += unit;
+    text.truncate(40000);
+    return text;
+}
+
+std::unique_ptr<TMemDataSet> table(int rows)
+{
+    auto ds = std::make_unique<TMemDataSet>();
+    ds->AddFieldDef(QStringLiteral("id"), ftInteger, 0);
+    ds->AddFieldDef(QStringLiteral("note"), ftMemo, 0);
+    ds->CreateDataSet();
+    for (int row = 1; row <= rows; ++row) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("id"))->SetValue(row);
+        ds->FieldByName(QStringLiteral("note"))->SetValue(memoOf(row));
+        ds->Post();
+    }
+    ds->First();
+    return ds;
+}
+
+QByteArray script(TDataSet &ds, TDBDrv drv)
+{
+    TWZExport2SQL e;
+    e.SetTargetDBType(drv);
+    e.SetIncludeMemo(true);
+    e.SetEncoding(QStringLiteral("UTF-8"));
+    e.SetIncludeBOM(false);
+    e.SetSrcDataset(&ds);
+    e.CheckMappings();
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    e.ExportToStream(out);
+    return out.data();
+}
+
+// The script's literals joined: every quoted string, with CHR(n) and
+// ASCII_CHAR(n) as their character.
+QString literalsOf(const QString &text)
+{
+    static const QRegularExpression literal(QStringLiteral("'((?:[^']|'')*)'|(?:ASCII_CHAR|CHR)\\((\\d+)\\)"));
+    QString joined;
+    for (auto it = literal.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(2) > 0)
+            joined += QChar(m.captured(2).toInt());
+        else
+            joined += m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    }
+    return joined;
+}
+
+void checkScript(TDBDrv drv, const char *name)
+{
+    auto ds = table(30);
+    QString memos;
+    for (int row = 1; row <= 30; ++row)
+        memos += memoOf(row);
+    tabulix::bench::require(literalsOf(QString::fromUtf8(script(*ds, drv))) == memos,
+                            QStringLiteral("the %1 script's literals do not give the memos").arg(QLatin1String(name)));
+}
+
+void exportRows(benchmark::State &state, TDBDrv drv)
+{
+    const int rows = int(state.range(0));
+    auto ds = table(rows);
+    qint64 bytes = 0;
+    for (auto _ : state)
+        bytes = script(*ds, drv).size();
+    tabulix::bench::require(bytes > qint64(rows) * 40000, QStringLiteral("a script is shorter than its memos"));
+    state.SetItemsProcessed(state.iterations() * rows);
+    tabulix::bench::reportPeakMemory(state);
+}
+
+void BM_FirebirdLongTexts(benchmark::State &state)
+{
+    exportRows(state, ddFB);
+}
+
+void BM_OracleLongTexts(benchmark::State &state)
+{
+    exportRows(state, ddORA);
+}
+
+BENCHMARK(BM_FirebirdLongTexts)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OracleLongTexts)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Core;
+    program.Prepare = [] {
+        checkScript(ddFB, "Firebird");
+        checkScript(ddORA, "Oracle");
+        return true;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
+}
