@@ -7,11 +7,14 @@
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/expressions/wzCalculator.h"
 
+#include <QList>
 #include <QLocale>
+#include <QPair>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
+#include <iterator>
 
 namespace tabulix {
 
@@ -225,6 +228,48 @@ QString joinedInTree(QStringList items)
     return items.isEmpty() ? QString() : items.first();
 }
 
+// Firebird takes a long chain of ASCII_CHAR pieces very slowly (seconds
+// for a memo of a few thousand lines): a text of more line ends and NULs
+// than this goes as one literal in which each stands as a control character
+// the text does not hold, put back by REPLACE. Empty where the chain serves
+// or no such character is left.
+constexpr qsizetype kFirebirdChainedCharacters = 16;
+
+QString firebirdReplaced(const QString &value)
+{
+    const QChar spelt[] = {QLatin1Char('\r'), QLatin1Char('\n'), QChar(0)};
+    qsizetype count = 0;
+    for (const QChar c : value)
+        count += c == spelt[0] || c == spelt[1] || c == spelt[2];
+    if (count <= kFirebirdChainedCharacters)
+        return QString();
+    // Control characters a script carries as they are (no tab, line end,
+    // NUL or end-of-file mark).
+    static const char16_t marks[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x0E, 0x0F, 0x10, 0x11, 0x12,
+                                     0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
+    QString literal = value;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QList<QPair<QChar, QChar>> replaced;
+    size_t next = 0;
+    for (const QChar c : spelt) {
+        if (!value.contains(c))
+            continue;
+        while (next < std::size(marks) && value.contains(QChar(marks[next])))
+            ++next;
+        if (next == std::size(marks))
+            return QString();
+        const QChar mark(marks[next++]);
+        literal.replace(c, mark);
+        replaced.append({mark, c});
+    }
+    QString expression = QLatin1Char('\'') + literal + QLatin1Char('\'');
+    for (const auto &[mark, c] : replaced)
+        expression = QStringLiteral("REPLACE(") + expression + QStringLiteral(", ASCII_CHAR(")
+                     + QString::number(mark.unicode()) + QStringLiteral("), ASCII_CHAR(") + QString::number(c.unicode())
+                     + QStringLiteral("))");
+    return expression;
+}
+
 // One literal of a text, with the escapes and spelt-out characters its
 // dialect's script tool needs.
 QString quotedPiece(QString value, const TSQLLiteralTarget &target)
@@ -255,6 +300,11 @@ QString quotedPiece(QString value, const TSQLLiteralTarget &target)
     if (drv == ddSQLite && (value.contains(QLatin1Char('\r')) || value.contains(nul)))
         return QStringLiteral("CAST(X'") + QString::fromLatin1(value.toUtf8().toHex().toUpper())
                + QStringLiteral("' AS TEXT)");
+    if (drv == ddFB) {
+        const QString replaced = firebirdReplaced(value);
+        if (!replaced.isEmpty())
+            return replaced;
+    }
     QString literal = QLatin1Char('\'') + value.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
     // Firebird's and Oracle's script tools read line ends inside a literal
     // as their own line ends (Oracle's ends a statement at an empty line);

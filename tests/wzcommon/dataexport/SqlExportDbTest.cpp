@@ -641,7 +641,7 @@ TEST(SqlScriptFirebirdDb, LongTextsOfEveryWidthLoadByteForByte)
             text += unit;
         return text.left(length);
     };
-    const QString memos[] = {repeatedTo(QString(500, QLatin1Char('m')) + QStringLiteral(" it's a line\r\n"), 40000),
+    const QString memos[] = {repeatedTo(QStringLiteral("it's a line\r\n"), 40000),
                              repeatedTo(QStringLiteral("Жизнь и 'слово' "), 40000),
                              repeatedTo(QStringLiteral("éàüç ôñ "), 40000)};
     const QString strings[] = {repeatedTo(QStringLiteral("Ж"), 10000), repeatedTo(QStringLiteral("a\U0001F600"), 10000),

@@ -49,6 +49,107 @@ QStringList quotedStrings(const QString &expression)
     return strings;
 }
 
+// The text a literal expression gives: quoted strings, CHR(n) and
+// ASCII_CHAR(n), || between them, and the REPLACE, CAST and TO_CLOB of the
+// long forms; a null string when the expression has any other shape.
+class Evaluator {
+public:
+    explicit Evaluator(const QString &text) : m_text(text) {}
+    QString all()
+    {
+        QString value = expression();
+        skipBlanks();
+        return m_ok && m_at == m_text.size() ? value : QString();
+    }
+
+private:
+    void skipBlanks()
+    {
+        while (m_at < m_text.size() && m_text.at(m_at).isSpace())
+            ++m_at;
+    }
+    bool take(QLatin1String word)
+    {
+        skipBlanks();
+        if (!QStringView(m_text).mid(m_at).startsWith(word))
+            return false;
+        m_at += word.size();
+        return true;
+    }
+    void need(QLatin1String word)
+    {
+        if (!take(word))
+            m_ok = false;
+    }
+    QString expression()
+    {
+        QString value = term();
+        while (m_ok && take(QLatin1String("||")))
+            value += term();
+        return value;
+    }
+    QString term()
+    {
+        skipBlanks();
+        if (m_at < m_text.size() && m_text.at(m_at) == QLatin1Char('\'')) {
+            QString value;
+            for (++m_at; m_at < m_text.size(); ++m_at) {
+                if (m_text.at(m_at) == QLatin1Char('\'')) {
+                    if (m_at + 1 < m_text.size() && m_text.at(m_at + 1) == QLatin1Char('\'')) {
+                        value += QLatin1Char('\'');
+                        ++m_at;
+                        continue;
+                    }
+                    ++m_at;
+                    return value;
+                }
+                value += m_text.at(m_at);
+            }
+            m_ok = false;
+            return value;
+        }
+        if (take(QLatin1String("ASCII_CHAR(")) || take(QLatin1String("CHR("))) {
+            const qsizetype end = m_text.indexOf(QLatin1Char(')'), m_at);
+            bool number = false;
+            const int code = m_text.mid(m_at, end - m_at).toInt(&number);
+            m_ok = m_ok && end > 0 && number;
+            m_at = end + 1;
+            return QString(QChar(code));
+        }
+        if (take(QLatin1String("REPLACE("))) {
+            QString value = expression();
+            need(QLatin1String(","));
+            const QString from = expression();
+            need(QLatin1String(","));
+            const QString to = expression();
+            need(QLatin1String(")"));
+            m_ok = m_ok && !from.isEmpty();
+            return value.replace(from, to);
+        }
+        if (take(QLatin1String("CAST("))) {
+            const QString value = expression();
+            need(QLatin1String("AS BLOB SUB_TYPE TEXT CHARACTER SET UTF8)"));
+            return value;
+        }
+        if (take(QLatin1String("TO_CLOB(")) || take(QLatin1String("("))) {
+            const QString value = expression();
+            need(QLatin1String(")"));
+            return value;
+        }
+        m_ok = false;
+        return QString();
+    }
+
+    const QString &m_text;
+    qsizetype m_at = 0;
+    bool m_ok = true;
+};
+
+QString evaluated(const QString &expression)
+{
+    return Evaluator(expression).all();
+}
+
 QString repeatedTo(const QString &unit, qsizetype length)
 {
     QString text;
@@ -88,8 +189,8 @@ TEST(SQLLiterals, LongTextsGoInPiecesWithinTheDialectsLimits)
             TSQLLiteralTarget target;
             target.Drv = ddFB;
             const QString literal = SQLTextLiteral(t.value, target);
+            EXPECT_TRUE(evaluated(literal) == t.value) << literal.left(200).toStdString();
             const QStringList strings = quotedStrings(literal);
-            EXPECT_EQ(strings.join(QString()), t.value);
             for (const QString &s : strings) {
                 EXPECT_LE(s.toUtf8().size(), 8000);
                 EXPECT_LE(s.size(), 16383);
@@ -102,7 +203,7 @@ TEST(SQLLiterals, LongTextsGoInPiecesWithinTheDialectsLimits)
             TSQLLiteralTarget target;
             target.Drv = ddORA;
             const QString literal = SQLTextLiteral(t.value, target);
-            EXPECT_EQ(quotedStrings(literal).join(QString()), t.value);
+            EXPECT_TRUE(evaluated(literal) == t.value) << literal.left(200).toStdString();
             const QStringList lines = literal.split(QStringLiteral("\r\n"));
             EXPECT_EQ(literal.contains(QLatin1String("TO_CLOB(")), bytes > 4000);
             for (const QString &line : lines) {
@@ -114,6 +215,40 @@ TEST(SQLLiterals, LongTextsGoInPiecesWithinTheDialectsLimits)
                     EXPECT_LE(s.toUtf8().size(), 4000);
             }
         }
+    }
+}
+
+// Firebird is slow to take a long chain of ASCII_CHAR pieces: a text of
+// many line ends and NULs goes as one literal in which each stands as a
+// control character the text does not hold, put back by REPLACE. A text
+// holding all of those keeps the chain. Either way no line end or NUL
+// stands in the script, and the expression gives the text again.
+TEST(SQLLiterals, FirebirdLineEndsComeBackByReplace)
+{
+    QString controls;
+    for (char16_t c = 1; c < 0x20; ++c)
+        if (c != u'\t' && c != u'\n' && c != u'\r')
+            controls += QChar(c);
+    const struct {
+        const char *name;
+        QString value;
+        bool replaced;
+    } cases[] = {
+        {"a few line ends", QStringLiteral("a\r\nb\r\nc"), false},
+        {"many line ends, a NUL and a control character",
+         repeatedTo(QStringLiteral("it's\r\n"), 600) + QChar(0) + QChar(1), true},
+        {"every control character", repeatedTo(QStringLiteral("x\r\n"), 300) + controls, false},
+        {"a long memo of lines", repeatedTo(QStringLiteral("Жé line\n"), 40000), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSQLLiteralTarget target;
+        target.Drv = ddFB;
+        const QString literal = SQLTextLiteral(c.value, target);
+        EXPECT_EQ(literal.contains(QLatin1String("REPLACE(")), c.replaced) << literal.left(200).toStdString();
+        EXPECT_TRUE(evaluated(literal) == c.value) << literal.left(200).toStdString();
+        EXPECT_FALSE(literal.contains(QLatin1Char('\r')) || literal.contains(QLatin1Char('\n'))
+                     || literal.contains(QChar(0)));
     }
 }
 
