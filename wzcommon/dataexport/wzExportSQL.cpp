@@ -16,182 +16,24 @@
 #include "wzcommon/dialects/WZTblUtilsColumns.h"
 #include "wzcommon/dialects/WZTblUtilsObjectName.h"
 #include "wzcommon/dialects/wzDialectScript.h"
+#include "wzcommon/dialects/wzSQLLiterals.h"
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
 #include "wzcommon/foundation/wzDialectCaps.h"
 
 #include <QIODevice>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
-#include <cmath>
 
 namespace tabulix {
 
 namespace {
 
-bool isQuotedType(TFieldType type)
-{
-    return IsTextDataType(type) || IsBooleanDataType(type);
-}
-
-// The dialects whose date-time literal is the plain "YYYY-MM-DD hh:mm:ss".
-bool plainDateTimeLiteral(TDBDrv drv)
-{
-    switch (drv) {
-    case ddBdeStd:
-    case ddSQL:
-    case ddDBASE:
-    case ddACCESS:
-    case ddIB:
-    case ddFB:
-    case ddPGSQL:
-    case ddRedshift:
-    case ddORA:
-    case ddMSSQL:
-        return false;
-    default:
-        return true;
-    }
-}
-
-// The separators a literal's mask names, whatever the user's settings say
-// (a time separator "." or "-" would make another value of it).
-FormatSettings literalSettings()
-{
-    FormatSettings fs = DefaultFormatSettings();
-    fs.DateSeparator = QLatin1Char('/');
-    fs.TimeSeparator = QLatin1Char(':');
-    fs.DecimalSeparator = QLatin1Char('.');
-    return fs;
-}
-
-// The literal of a value with milliseconds in the dialects whose own
-// literal has no fraction but whose column keeps one; empty where the
-// plain literal serves (no fraction, a plain ISO dialect, or a column that
-// holds whole seconds only: Oracle's DATE, Access, dBase).
-QString millisecondLiteral(TFieldType type, TDBDrv drv, TDateTime value)
-{
-    int hour = 0, minute = 0, second = 0, msec = 0;
-    DecodeTime(value, hour, minute, second, msec);
-    if (msec == 0 || type == ftDate)
-        return QString();
-    const FormatSettings fs = literalSettings();
-    const auto text = [&](const char *mask) { return FormatDateTime(QLatin1String(mask), value, fs); };
-    // A named result: with the string builder on, the sum would outlive the
-    // text it reads.
-    const auto quote = [](const QString &literal) -> QString {
-        return QLatin1Char('\'') + literal + QLatin1Char('\'');
-    };
-    switch (drv) {
-    case ddPGSQL:
-    case ddRedshift:
-        return QStringLiteral("to_timestamp('") + text("dd/mm/yyyy hh:nn:ss.zzz")
-               + QStringLiteral("', 'dd/mm/yyyy hh24:mi:ss.ms')");
-    case ddIB:
-    case ddFB:
-        if (type == ftTime)
-            return quote(text("hh:nn:ss.zzz"));
-        if (type == ftDateTime || type == ftTimeStamp)
-            return quote(text("yyyy-mm-dd hh:nn:ss.zzz"));
-        return QString();
-    case ddMSSQL: return quote(text("yyyymmdd hh:nn:ss.zzz"));
-    case ddORA:
-        // Only its TIMESTAMP columns keep a fraction.
-        if (type != ftTimeStamp && type != ftOraTimeStamp)
-            return QString();
-        return QStringLiteral("to_timestamp('") + text("dd/mm/yyyy hh:nn:ss.zzz")
-               + QStringLiteral("', 'DD/MM/RRRR HH24:MI:SS.FF3')");
-    default: return QString();
-    }
-}
-
 // A comment holding "*/" would end early and let the rest run as SQL.
 QString commentSafe(const QString &text)
 {
     return QString(text).replace(QStringLiteral("*/"), QStringLiteral("* /"));
-}
-
-// Replaces each of the characters with its escape, in this order.
-QString copyEscaped(QString text)
-{
-    // The backslash escapes in COPY text, so it is doubled first.
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
-    text.replace(QLatin1Char('\b'), QStringLiteral("\\b"));
-    text.replace(QLatin1Char('\f'), QStringLiteral("\\f"));
-    text.replace(QLatin1Char('\v'), QStringLiteral("\\v"));
-    return text;
-}
-
-// Firebird's script tools take a literal of at most 16383 characters in
-// UTF8 (32767 bytes in the one-byte sets): a longer text goes as pieces
-// joined with ||, which a long result turns into a text blob. A piece
-// never ends inside a surrogate pair.
-constexpr qsizetype kFirebirdPieceLength = 8000;
-
-QStringList firebirdPieces(const QString &value)
-{
-    QStringList pieces;
-    qsizetype at = 0;
-    while (at < value.size()) {
-        qsizetype length = std::min(kFirebirdPieceLength, value.size() - at);
-        if (at + length < value.size() && value.at(at + length - 1).isHighSurrogate())
-            --length;
-        pieces << value.mid(at, length);
-        at += length;
-    }
-    return pieces;
-}
-
-// Firebird reads the digits of a number literal as one 64-bit integer and
-// refuses a scale (exponent less the digits after the point) below -308:
-// "12345678901234567890", "1.23456789012345678901" and
-// "2.2250738585072014E-308" fail. Such a number goes as the shortest text
-// of its double, and one whose scale is still too small as a product with
-// a power of ten. Empty for a text that is no finite number.
-QString firebirdNumber(const QString &text)
-{
-    static const QRegularExpression shape(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?$"));
-    const auto fits = [](const QRegularExpressionMatch &m) {
-        QString digits = m.captured(2) + m.captured(3);
-        while (digits.startsWith(QLatin1Char('0')))
-            digits.remove(0, 1);
-        if (digits.size() > 19)
-            return false;
-        if (digits.size() == 19) {
-            const QString limit = m.captured(1) == QLatin1String("-") ? QStringLiteral("9223372036854775808")
-                                                                      : QStringLiteral("9223372036854775807");
-            if (digits > limit)
-                return false;
-        }
-        bool ok = true;
-        const qint64 exponent = m.captured(4).isEmpty() ? 0 : m.captured(4).toLongLong(&ok);
-        return ok && (digits.isEmpty() || exponent - m.captured(3).size() >= -308);
-    };
-    const QString trimmed = text.trimmed();
-    const QRegularExpressionMatch m = shape.match(trimmed);
-    if (m.hasMatch() && (m.capturedLength(2) + m.capturedLength(3)) > 0 && fits(m))
-        return trimmed;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return QString();
-    const QString shortest = QString::number(value, 'e', QLocale::FloatingPointShortest).toUpper();
-    const QRegularExpressionMatch s = shape.match(shortest);
-    if (fits(s))
-        return shortest;
-    // A mantissa of n digits and an exponent e need e - (n - 1) >= -308.
-    const int digits = int(s.captured(2).size() + s.captured(3).size());
-    const int exponent = s.captured(4).toInt();
-    const int shift = -308 - (exponent - (digits - 1));
-    return QStringLiteral("(") + s.captured(1) + s.captured(2)
-           + (s.captured(3).isEmpty() ? QString() : QLatin1Char('.') + s.captured(3)) + QLatin1Char('E')
-           + QString::number(exponent + shift) + QStringLiteral(" * 1E-") + QString::number(shift) + QLatin1Char(')');
 }
 
 // The name a Firebird table is kept under in its catalogue: a quoted name
@@ -234,9 +76,9 @@ void TWZExport2SQL::DefineProperties(TPropertyTable &table) const
 {
     TWZExport::DefineProperties(table);
     table
-        .SetWords("SQLStatementType", {QStringLiteral("sttInsert"), QStringLiteral("sttMerge"),
-                                       QStringLiteral("sttUpdate"), QStringLiteral("sttDelete"),
-                                       QStringLiteral("sttCopy"), QStringLiteral("sttBatchInsert")})
+        .SetWords("SQLStatementType",
+                  {QStringLiteral("sttInsert"), QStringLiteral("sttMerge"), QStringLiteral("sttUpdate"),
+                   QStringLiteral("sttDelete"), QStringLiteral("sttCopy"), QStringLiteral("sttBatchInsert")})
         .SetDefault("Separator", QStringLiteral(";"))
         .SetDefault("TableName", QStringLiteral("MYTABLE"))
         .SetDefault("TableDescription", QString())
@@ -323,8 +165,7 @@ void TWZExport2SQL::CheckMappings()
     TwzColDefs columns;
     ReadSourceColumnDefs(columns);
     InitFieldMappingTargetTypes(Mappings(), SrcDataset(), columns.Count() > 0 ? &columns : nullptr, true,
-                                FTargetDBType == ddSQL ? grwBDE : grwADO, FTargetDBType,
-                                FieldMappingsTargetBuilding());
+                                FTargetDBType == ddSQL ? grwBDE : grwADO, FTargetDBType, FieldMappingsTargetBuilding());
     if (MappingsOverride() && MappingsOverride()->Count() > 0)
         NormalizeFieldMappingTargetNames(MappingsOverride(), FTargetDBType, FTargetDBType == ddSQL ? grwBDE : grwADO,
                                          FieldMappingsTargetBuilding());
@@ -364,6 +205,13 @@ void TWZExport2SQL::ExportToStream(QIODevice &stream)
     ScopedFormatSettings numbers;
     numbers->DecimalSeparator = QLatin1Char('.');
     numbers->ThousandSeparator = QChar();
+    // The run may write a batch as single INSERTs; the setting stays as
+    // chosen.
+    const TSQLStatementType chosen = FSQLStatementType;
+    const auto restore = qScopeGuard([&] {
+        if (chosen == sttBatchInsert)
+            FSQLStatementType = chosen;
+    });
     TWZExport::ExportToStream(stream);
 }
 
@@ -408,6 +256,10 @@ void TWZExport2SQL::WriteHeader()
             WriteString(QStringLiteral("SET DEFINE OFF") + lt);
     }
     if (FSQLStatementType == sttCopy && FTargetDBType != ddPGSQL)
+        FSQLStatementType = sttInsert;
+    // Firebird and InterBase have no INSERT of several rows ("Token
+    // unknown"): each row goes as an INSERT of its own.
+    if (FSQLStatementType == sttBatchInsert && (FTargetDBType == ddFB || FTargetDBType == ddIB))
         FSQLStatementType = sttInsert;
     InitGlobalSettings();
     if (MultipleToOneFile())
@@ -471,8 +323,9 @@ void TWZExport2SQL::WriteHeader()
                 PutLine(more[i]);
         }
     } else if (rows && FEmptyTable) {
-        WriteString((DrvSupportsTruncate(FTargetDBType) ? QStringLiteral("TRUNCATE TABLE ") : QStringLiteral("DELETE FROM "))
-                    + FSQLTableName + FSeparator + lt);
+        WriteString(
+            (DrvSupportsTruncate(FTargetDBType) ? QStringLiteral("TRUNCATE TABLE ") : QStringLiteral("DELETE FROM "))
+            + FSQLTableName + FSeparator + lt);
     }
     if (sqlServer) {
         if (FIdentityInsert)
@@ -562,8 +415,8 @@ void TWZExport2SQL::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
             PutLine(QStringLiteral("BEGIN") + FSeparator);
             m_transactionBegun = true;
         }
-        const bool emulateMerge =
-            FSQLStatementType == sttMerge && !DrvSupportsMerge(FTargetDBType) && FTargetDBType != ddPGSQL;
+        const bool emulateMerge = FSQLStatementType == sttMerge && !DrvSupportsMerge(FTargetDBType)
+                                  && FTargetDBType != ddPGSQL;
         if (emulateMerge) {
             const auto restore = qScopeGuard([this] {
                 FSQLStatementType = sttMerge;
@@ -598,10 +451,10 @@ void TWZExport2SQL::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
         } else {
             if (FSQLStatementType == sttBatchInsert) {
                 if (!FBatchStartTextIntialized) {
-                    WriteString((FTargetDBType == ddORA ? QStringLiteral("INSERT ALL")
-                                                        : QString(QStringLiteral("INSERT INTO ") + FSQLTableName
-                                                                  + QLatin1Char('(') + FFieldList
-                                                                  + QStringLiteral(") VALUES")))
+                    WriteString((FTargetDBType == ddORA
+                                     ? QStringLiteral("INSERT ALL")
+                                     : QString(QStringLiteral("INSERT INTO ") + FSQLTableName + QLatin1Char('(')
+                                               + FFieldList + QStringLiteral(") VALUES")))
                                 + lt);
                     FBatchStartTextIntialized = true;
                 } else if (FBatchCurrentRowCount > 0) {
@@ -730,6 +583,8 @@ QString TWZExport2SQL::MergeTail()
 void TWZExport2SQL::WriteStatement(bool UpdateAggregates)
 {
     const QString lt = LineTerminator();
+    // What the statement holds besides its values, roughly.
+    m_statementBytes = SQLUtf8Length(FSQLTableName) + SQLUtf8Length(FFieldList) + 64;
     switch (FSQLStatementType) {
     case sttInsert:
         WriteString(QStringLiteral("INSERT ") + (FMergeInsert && IsMySql() ? QStringLiteral("IGNORE ") : QString())
@@ -744,9 +599,7 @@ void TWZExport2SQL::WriteStatement(bool UpdateAggregates)
     case sttUpdate:
         WriteString(QStringLiteral("UPDATE ") + FSQLTableName + QStringLiteral(" t") + lt + QStringLiteral("SET") + lt);
         break;
-    case sttDelete:
-        WriteString(QStringLiteral("DELETE FROM ") + FSQLTableName + QStringLiteral(" t"));
-        break;
+    case sttDelete: WriteString(QStringLiteral("DELETE FROM ") + FSQLTableName + QStringLiteral(" t")); break;
     case sttMerge:
         if (FTargetDBType == ddPGSQL)
             WriteString(QStringLiteral("INSERT INTO ") + FSQLTableName + QStringLiteral(" AS t (") + FFieldList
@@ -755,28 +608,16 @@ void TWZExport2SQL::WriteStatement(bool UpdateAggregates)
             WriteString(QStringLiteral("MERGE INTO ") + FSQLTableName + QStringLiteral(" t") + lt
                         + QStringLiteral("USING (") + lt + QStringLiteral("  SELECT") + lt);
         break;
-    default:
-        break;
+    default: break;
     }
     TWZExport::WriteRecord(true, UpdateAggregates);
     switch (FSQLStatementType) {
-    case sttInsert:
-        WriteString(QLatin1Char(')') + FSeparator + (FMergeInsert ? QString() : lt));
-        break;
-    case sttBatchInsert:
-        WriteString(QStringLiteral(")"));
-        break;
-    case sttUpdate:
-        WriteString(lt + QStringLiteral("WHERE ") + KeyConditions() + FSeparator + lt);
-        break;
-    case sttDelete:
-        WriteString(QStringLiteral(" WHERE ") + KeyConditions() + FSeparator + lt);
-        break;
-    case sttMerge:
-        WriteString(MergeTail());
-        break;
-    default:
-        break;
+    case sttInsert: WriteString(QLatin1Char(')') + FSeparator + (FMergeInsert ? QString() : lt)); break;
+    case sttBatchInsert: WriteString(QStringLiteral(")")); break;
+    case sttUpdate: WriteString(lt + QStringLiteral("WHERE ") + KeyConditions() + FSeparator + lt); break;
+    case sttDelete: WriteString(QStringLiteral(" WHERE ") + KeyConditions() + FSeparator + lt); break;
+    case sttMerge: WriteString(MergeTail()); break;
+    default: break;
     }
 }
 
@@ -799,7 +640,21 @@ void TWZExport2SQL::WriteCell(int GridColumn, int MappingIndex, bool Totals)
         return;
     WriteCellSeparator();
     const TField *field = m->SrcIsExpression() || Totals ? nullptr : CellField(GridColumn, MappingIndex);
-    const QString value = GetValueLiteral(field, MappingIndex, true);
+    QString value = GetValueLiteral(field, MappingIndex, true);
+    // The INSERT of an emulated MERGE stands in a comment, which a "*/" in a
+    // value would end, letting the rest run as SQL.
+    if (FMergeInsert && !Parent() && !IsMySql())
+        value = commentSafe(value);
+    // A row the target's script tool cannot take as one statement is
+    // refused before any of it is written.
+    if (const qsizetype limit = SQLStatementLimit(FTargetDBType); limit > 0) {
+        m_statementBytes += SQLUtf8Length(value) + SQLUtf8Length(m->TrgFieldName()) + 8;
+        if (m_statementBytes > limit)
+            throw EDatabaseError(CellName(MappingIndex)
+                                 + QStringLiteral(": the row's statement would be longer than the %1 bytes a statement "
+                                                  "of the script may have.")
+                                       .arg(limit));
+    }
     switch (FSQLStatementType) {
     case sttMerge:
         WriteString(QStringLiteral("  ") + value + QStringLiteral(" AS ") + MergeAlias(m->TrgFieldName()));
@@ -811,14 +666,20 @@ void TWZExport2SQL::WriteCell(int GridColumn, int MappingIndex, bool Totals)
         WriteString(QStringLiteral("  ") + name + QStringLiteral(" = ") + value);
         break;
     }
-    default:
-        WriteString(value);
-        break;
+    default: WriteString(value); break;
     }
     if (Mappings()->HasTargetFiles() && !FUseParameterizedQueries) {
         QString fileName;
         WriteFieldFile(GridColumn, MappingIndex, fileName);
     }
+}
+
+// The row of the source and the column of the target.
+QString TWZExport2SQL::CellName(int MappingIndex) const
+{
+    return QStringLiteral("Row %1, column %2")
+        .arg(SourceRowNo())
+        .arg(Mappings()->GetItem(MappingIndex)->TrgFieldName());
 }
 
 QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bool FromCellParams)
@@ -845,159 +706,14 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
     } else {
         text = ExactFloatText(Field, GetFieldText(Field, MappingIndex));
     }
-    const QChar nul(0);
-    // The name of the cell in a message: the row of the source and the
-    // column of the target.
-    const auto cellName = [&] { return QStringLiteral("Row %1, column %2").arg(SourceRowNo()).arg(m->TrgFieldName()); };
-    const auto quotedPiece = [&](QString value) -> QString {
-        // PostgreSQL's texts cannot hold a NUL character in any spelling.
-        if ((FTargetDBType == ddPGSQL || FTargetDBType == ddRedshift) && value.contains(nul))
-            throw EDatabaseError(cellName()
-                                 + QStringLiteral(": the text holds a NUL character, which a "
-                                                  "PostgreSQL text cannot hold."));
-        if (copy)
-            return copyEscaped(value);
-        // MySQL reads a backslash in a string as an escape. Its client drops
-        // a carriage return before a line feed of the script, so both are
-        // written as escapes and no line end stays inside a literal; its
-        // client stops at a NUL byte, which goes as \0.
-        if (IsMySql()) {
-            value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-            value.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-            value.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-            value.replace(nul, QStringLiteral("\\0"));
-        }
-        // The SQLite shell reads a carriage return inside a literal as part
-        // of a line end and drops it, and ends a line at a NUL byte. Such a
-        // text is written as its UTF-8 bytes: one expression however many
-        // lines it has (a chain of char(13) pieces is refused past a
-        // thousand).
-        if (FTargetDBType == ddSQLite && (value.contains(QLatin1Char('\r')) || value.contains(nul)))
-            return QStringLiteral("CAST(X'") + QString::fromLatin1(value.toUtf8().toHex().toUpper())
-                   + QStringLiteral("' AS TEXT)");
-        const bool firebird = FTargetDBType == ddFB || FTargetDBType == ddIB;
-        QString literal = QLatin1Char('\'') + value.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-        // Firebird's and Oracle's script tools read line ends inside a
-        // literal as their own line ends (Oracle's ends a statement at an
-        // empty line); they are spelt out so the value stays as it was. So
-        // is a NUL, at which the tools end the line.
-        if ((firebird || FTargetDBType == ddORA)
-            && (literal.contains(QLatin1Char('\r')) || literal.contains(QLatin1Char('\n')) || literal.contains(nul))) {
-            const QString chr = FTargetDBType == ddORA ? QStringLiteral("CHR") : QStringLiteral("ASCII_CHAR");
-            literal.replace(QLatin1Char('\r'), QStringLiteral("' || ") + chr + QStringLiteral("(13) || '"));
-            literal.replace(QLatin1Char('\n'), QStringLiteral("' || ") + chr + QStringLiteral("(10) || '"));
-            literal.replace(nul, QStringLiteral("' || ") + chr + QStringLiteral("(0) || '"));
-        }
-        // SQL Server's script tools end a batch at a line that is only GO,
-        // even inside a literal; a value's line ends are spelt out, so no
-        // line of the value starts a line of the script. A NUL goes the
-        // same way.
-        if ((FTargetDBType == ddMSSQL || FTargetDBType == ddMSSQLCE)
-            && (literal.contains(QLatin1Char('\r')) || literal.contains(QLatin1Char('\n')) || literal.contains(nul))) {
-            literal.replace(QLatin1Char('\r'), QStringLiteral("' + CHAR(13) + '"));
-            literal.replace(QLatin1Char('\n'), QStringLiteral("' + CHAR(10) + '"));
-            literal.replace(nul, QStringLiteral("' + CHAR(0) + '"));
-            // Pieces that are no large type join to at most 8000 bytes, the
-            // rest cut off; a long value starts from a large type.
-            if (FTargetDBType == ddMSSQL && value.size() > 2000)
-                literal.prepend(QStringLiteral("CAST('' AS NVARCHAR(MAX)) + "));
-        }
-        return literal;
-    };
-    const auto quoted = [&](const QString &value) -> QString {
-        if ((FTargetDBType == ddFB || FTargetDBType == ddIB) && !copy && value.size() > kFirebirdPieceLength) {
-            QStringList pieces = firebirdPieces(value);
-            for (QString &piece : pieces)
-                piece = quotedPiece(piece);
-            return pieces.join(QStringLiteral(" || "));
-        }
-        return quotedPiece(value);
-    };
-    // A value written without quotes must read as a number, else it could
-    // change the statement.
-    const auto bare = [&](const QString &value) -> QString {
-        const bool firebird = FTargetDBType == ddFB || FTargetDBType == ddIB;
-        if (firebird && IsNumericDataType(type)) {
-            // Only finite numbers have a Firebird literal; a text such as NaN
-            // or INF would fail at the server.
-            if (value.trimmed().isEmpty())
-                return null;
-            const QString number = IsNumberText(value, true) ? firebirdNumber(value) : QString();
-            if (number.isEmpty())
-                throw EDatabaseError(cellName()
-                                     + QStringLiteral(": \"%1\" is no number Firebird can hold.").arg(value));
-            return number;
-        }
-        return IsNumberText(value, true) ? value : quoted(value);
-    };
-
-    if (type == ftBoolean && !text.isEmpty()) {
-        if (FTargetDBType == ddDBASE)
-            return bare(text);
-        const QString first = text.left(1);
-        const bool isTrue = first.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0;
-        switch (FTargetDBType) {
-        case ddACCESS:
-        case ddPGSQL:
-        case ddRedshift: return isTrue ? QStringLiteral("true") : QStringLiteral("false");
-        case ddFB:
-            // Its BOOLEAN columns refuse a letter.
-            return isTrue ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        case ddMSSQL:
-        case ddMSSQLCE:
-        case ddMYSQL:
-        case ddMariaDB:
-        case ddSYBASE:
-        case ddINFORMIX:
-        case ddDB2:
-        case ddSQLite: // a letter would be stored as text, and "F" read as true
-            return isTrue ? QStringLiteral("1") : QStringLiteral("0");
-        default:
-            return quoted(first);
-        }
-    }
-    if (IsDateTimeDataType(type)) {
-        const TDateTime value = Field ? Field->AsDateTime() : StrToDateTime(text);
-        if (!copy) {
-            // The dialects with a plain date-time literal would give a time
-            // column the day 1899-12-30 with it, which a time column does
-            // not read back.
-            int hour = 0, minute = 0, second = 0, msec = 0;
-            DecodeTime(value, hour, minute, second, msec);
-            const bool milliseconds = msec != 0;
-            if (type == ftTime
-                && (plainDateTimeLiteral(FTargetDBType) || FTargetDBType == ddPGSQL || FTargetDBType == ddRedshift))
-                return QLatin1Char('\'')
-                       + FormatDateTime(milliseconds ? QStringLiteral("hh:nn:ss.zzz") : QStringLiteral("hh:nn:ss"),
-                                        value, literalSettings())
-                       + QLatin1Char('\'');
-            // Milliseconds are kept where the literal is the plain ISO text,
-            // and in the dialects whose columns hold them.
-            if (milliseconds && type != ftDate && plainDateTimeLiteral(FTargetDBType))
-                return QLatin1Char('\'')
-                       + FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), value, literalSettings())
-                       + QLatin1Char('\'');
-            const QString fraction = millisecondLiteral(type, FTargetDBType, value);
-            return fraction.isEmpty() ? DateTimeToSQLLiteral(type, FTargetDBType, value) : fraction;
-        }
-        const FormatSettings fs = literalSettings();
-        int hour = 0, minute = 0, second = 0, msec = 0;
-        DecodeTime(value, hour, minute, second, msec);
-        switch (type) {
-        case ftDate: return FormatDateTime(QStringLiteral("DD/MM/YYYY"), value, fs);
-        case ftTime:
-            return FormatDateTime(msec ? QStringLiteral("hh:nn:ss.zzz") : QStringLiteral("hh:nn:ss"), value, fs);
-        case ftTimeStamp:
-        case ftOraTimeStamp: return FormatDateTime(QStringLiteral("DD/MM/YYYY hh:nn:ss.zzz"), value, fs);
-        default:
-            return FormatDateTime(msec ? QStringLiteral("DD/MM/YYYY hh:nn:ss.zzz")
-                                       : QStringLiteral("DD/MM/YYYY hh:nn:ss"),
-                                  value, fs);
-        }
-    }
-    if (isQuotedType(type))
-        return quoted(text);
-    return bare(text);
+    TSQLLiteralTarget target;
+    target.Drv = FTargetDBType;
+    target.Copy = copy;
+    target.LineEnd = LineTerminator();
+    target.CellName = [&] { return CellName(MappingIndex); };
+    const TDateTime dateTime = IsDateTimeDataType(type) ? (Field ? Field->AsDateTime() : StrToDateTime(text))
+                                                        : TDateTime(0);
+    return SQLValueLiteral(type, text, dateTime, target);
 }
 
 } // namespace tabulix

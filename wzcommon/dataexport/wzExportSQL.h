@@ -95,6 +95,8 @@ private:
     void EndBatch();
     void WriteStatement(bool UpdateAggregates);
     QString GetValueLiteral(const TField *Field, int MappingIndex, bool FromCellParams);
+    // "Row 3, column NOTE" for messages.
+    QString CellName(int MappingIndex) const;
     QString QuotedColumn(const QString &Name) const;
     static QString MergeAlias(const QString &TargetName);
     bool IsKeyField(const QString &TargetName) const;
@@ -138,6 +140,9 @@ private:
     // PostgreSQL's client warns of a COMMIT without a transaction: each
     // commit interval opens one.
     bool m_transactionBegun = false;
+    // The statement being written, in bytes, against the script tool's
+    // limit.
+    qsizetype m_statementBytes = 0;
     // The heads as they stood before the row being written.
     struct RowHeads {
         bool transactionStarted = false;

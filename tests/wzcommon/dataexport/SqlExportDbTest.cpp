@@ -52,8 +52,6 @@ TEST_P(SqlExportDb, ScriptRebuildsTheTable)
 
     for (const TSQLStatementType type : {sttInsert, sttBatchInsert}) {
         SCOPED_TRACE(int(type));
-        if (type == sttBatchInsert && db.kind() == DbKind::Firebird)
-            continue; // Firebird has no INSERT of several rows
         const QString target = db.uniqueName(type == sttInsert ? QStringLiteral("sqlt") : QStringLiteral("sqlb"));
         TableGuard targetGuard(db.conn(), target);
         TSQLQuery query;
@@ -91,8 +89,8 @@ TEST_P(SqlExportDb, ScriptRebuildsTheTable)
                 const TField *f = back.FieldByName(QString::fromLatin1(kColumns[col].name));
                 const QVariant want = kColumns[col].kind == kBlob ? QVariant() : cell(row, col);
                 EXPECT_TRUE(sameValue(f->IsNull() ? QVariant() : f->AsVariant(), want, col))
-                    << "row " << row << " column " << kColumns[col].name << ": " << f->AsString().toStdString()
-                    << "\n" << script.left(3000).toStdString();
+                    << "row " << row << " column " << kColumns[col].name << ": " << f->AsString().toStdString() << "\n"
+                    << script.left(3000).toStdString();
             }
         }
         EXPECT_EQ(row, kRows) << script.left(3000).toStdString();
@@ -624,6 +622,129 @@ TEST(SqlScriptFirebirdDb, TwoThousandRowsLoadEveryTime)
     back.Close();
     connection.Close();
     runClient(Service::Firebird, fb, QStringLiteral("DROP TABLE \"sql_fb_rows\";\n"));
+}
+
+// Two thousand rows whose texts Firebird counts in bytes: 40,000-character
+// memos in ASCII (with quotes and line ends), in Cyrillic and in accented
+// Latin in turn, 10,000-character strings of one to four bytes a character,
+// and short mixed texts, loaded by isql-fb with each statement type the
+// program offers for Firebird. INSERT fills the table (batch INSERT and COPY
+// write the same script), UPDATE and MERGE change every row, DELETE empties
+// it; every row read back through the program's own connection is the
+// source's, byte for byte.
+TEST(SqlScriptFirebirdDb, LongTextsOfEveryWidthLoadByteForByte)
+{
+    TABULIX_REQUIRE_SERVICE(fb, Service::Firebird);
+    const auto repeatedTo = [](const QString &unit, qsizetype length) -> QString {
+        QString text;
+        while (text.size() < length)
+            text += unit;
+        return text.left(length);
+    };
+    const QString memos[] = {repeatedTo(QStringLiteral("it's a line\r\n"), 40000),
+                             repeatedTo(QStringLiteral("Жизнь и 'слово' "), 40000),
+                             repeatedTo(QStringLiteral("éàüç ôñ "), 40000)};
+    const QString strings[] = {repeatedTo(QStringLiteral("Ж"), 10000), repeatedTo(QStringLiteral("a\U0001F600"), 10000),
+                               repeatedTo(QStringLiteral("x"), 10000)};
+    // The texts of a row in a version of the table; every version differs
+    // in every row.
+    const auto note = [&](int id, int version) -> QString {
+        const QString head = QStringLiteral("%1.%2 ").arg(id).arg(version);
+        if (id % 100 == 0)
+            return head + memos[(id / 100 + version) % 3].left(40000 - head.size());
+        return head + QStringLiteral("Жé'\r\n\U0001F600");
+    };
+    const auto label = [&](int id, int version) -> QString {
+        const QString head = QStringLiteral("%1.%2 ").arg(id).arg(version);
+        if (id % 100 == 50)
+            return head + strings[(id / 100 + version) % 3].left(10000 - head.size());
+        return head;
+    };
+    const auto source = [&](int version) {
+        QList<QVariantList> rows;
+        for (int id = 1; id <= 2000; ++id)
+            rows.append({id, note(id, version), label(id, version)});
+        return memTable({{QStringLiteral("id"), ftInteger},
+                         {QStringLiteral("note"), ftMemo},
+                         {QStringLiteral("label"), ftString, 10000}},
+                        rows);
+    };
+    const QString table = QStringLiteral("\"sql_fb_wide\"");
+    const auto scriptFor = [&](TSQLStatementType type, int version) {
+        auto ds = source(version);
+        TWZExport2SQL e;
+        e.SetTargetDBType(ddFB);
+        e.SetTableName(QStringLiteral("sql_fb_wide"));
+        e.SetSQLStatementType(type);
+        e.SetKeyFieldsCommaSeparated(QStringLiteral("id"));
+        e.SetIncludeMemo(true);
+        e.SetEncoding(QStringLiteral("UTF-8"));
+        e.SetIncludeBOM(false);
+        const QString script = QString::fromUtf8(exportToBytes(e, *ds));
+        EXPECT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
+        return script;
+    };
+    const auto load = [&](const QString &script) {
+        const ClientRun ran = runClient(Service::Firebird, fb, script);
+        ASSERT_TRUE(ran.ok()) << ran.err.left(2000).toStdString() << "\n" << script.left(2000).toStdString();
+    };
+    // The rows as the program's own connection reads them, against a
+    // version of the source.
+    const auto expectRows = [&](int version) {
+        TSQLConnection connection;
+        openServerConnection(Service::Firebird, fb, connection);
+        TSQLQuery back;
+        back.SetConnection(&connection);
+        back.SetSQL(QStringLiteral("SELECT ID, NOTE, LABEL FROM %1 ORDER BY ID").arg(table));
+        back.Open();
+        int rows = 0, wrong = 0;
+        std::string first;
+        for (back.First(); !back.Eof(); back.Next()) {
+            ++rows;
+            const int id = back.FieldByName(QStringLiteral("ID"))->AsInteger();
+            const QString gotNote = back.FieldByName(QStringLiteral("NOTE"))->AsString();
+            const QString gotLabel = back.FieldByName(QStringLiteral("LABEL"))->AsString();
+            if (gotNote.toUtf8() != note(id, version).toUtf8() || gotLabel.toUtf8() != label(id, version).toUtf8()) {
+                if (wrong++ == 0)
+                    first = QStringLiteral("row %1: note %2 of %3 characters, label %4 of %5")
+                                .arg(id)
+                                .arg(gotNote.size())
+                                .arg(note(id, version).size())
+                                .arg(gotLabel.size())
+                                .arg(label(id, version).size())
+                                .toStdString();
+            }
+        }
+        back.Close();
+        connection.Close();
+        EXPECT_EQ(rows, 2000);
+        EXPECT_EQ(wrong, 0) << first;
+    };
+
+    runClient(Service::Firebird, fb, QStringLiteral("DROP TABLE %1;\n").arg(table));
+    const ClientRun made = runClient(
+        Service::Firebird, fb,
+        QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NOTE BLOB SUB_TYPE TEXT CHARACTER "
+                       "SET UTF8, LABEL BLOB SUB_TYPE TEXT CHARACTER SET UTF8);\nCOMMIT;\n")
+            .arg(table));
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+    // Batch INSERT and COPY write the very script INSERT does, so loading
+    // one loads them all.
+    const QString inserts = scriptFor(sttInsert, 0);
+    for (const TSQLStatementType type : {sttBatchInsert, sttCopy})
+        EXPECT_TRUE(scriptFor(type, 0) == inserts) << int(type);
+    load(inserts);
+    expectRows(0);
+    for (const TSQLStatementType type : {sttUpdate, sttMerge}) {
+        SCOPED_TRACE(int(type));
+        const int version = type == sttUpdate ? 1 : 2;
+        load(scriptFor(type, version));
+        expectRows(version);
+    }
+    load(scriptFor(sttDelete, 0));
+    EXPECT_EQ(clientScalar(Service::Firebird, fb, QStringLiteral("SELECT COUNT(*) FROM %1;").arg(table)).trimmed(),
+              QStringLiteral("0"));
+    runClient(Service::Firebird, fb, QStringLiteral("DROP TABLE %1;\n").arg(table));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SqlExportDb, testing::ValuesIn(kDbServers),

@@ -167,8 +167,11 @@ TEST(SqlExport, CopyBlocks)
     other.SetSQLStatementType(sttCopy);
     other.SetMaxRows(1);
     const QString inserts = script(other, *ds);
-    EXPECT_EQ(inserts.toStdString(), "BEGIN TRANSACTION;\r\nINSERT INTO MYTABLE(id, note, price, \"at\") VALUES (1, CAST(X'" + QByteArray("tab\there\\ and\r\nbreak").toHex().toUpper().toStdString() + "' AS TEXT), "
-                                     "2.5, '2024-03-05 14:07:09.045');\r\nCOMMIT;\r\n");
+    EXPECT_EQ(inserts.toStdString(),
+              "BEGIN TRANSACTION;\r\nINSERT INTO MYTABLE(id, note, price, \"at\") VALUES (1, CAST(X'"
+                  + QByteArray("tab\there\\ and\r\nbreak").toHex().toUpper().toStdString()
+                  + "' AS TEXT), "
+                    "2.5, '2024-03-05 14:07:09.045');\r\nCOMMIT;\r\n");
     EXPECT_EQ(other.SQLStatementType(), sttInsert);
 }
 
@@ -300,7 +303,8 @@ TEST(SqlExport, TableStatementsBeforeTheRows)
         e.SetDropTable(true);
         e.SetDDLCheckExistence(true);
         const QString text = script(e, *ds);
-        EXPECT_TRUE(text.startsWith(QLatin1String("DROP TABLE IF EXISTS MYTABLE;\r\nCREATE TABLE IF NOT EXISTS MYTABLE")))
+        EXPECT_TRUE(
+            text.startsWith(QLatin1String("DROP TABLE IF EXISTS MYTABLE;\r\nCREATE TABLE IF NOT EXISTS MYTABLE")))
             << text.toStdString();
     }
     {
@@ -313,8 +317,8 @@ TEST(SqlExport, TableStatementsBeforeTheRows)
         const qsizetype insert = text.indexOf(QLatin1String("INSERT INTO"));
         EXPECT_TRUE(create == 0 && create < commit && commit < insert) << text.toStdString();
     }
-    for (const auto &[drv, statement] : {std::pair{ddPGSQL, "TRUNCATE TABLE \"MYTABLE\";\r\n"},
-                                         std::pair{ddSQLite, "DELETE FROM MYTABLE;\r\n"}}) {
+    for (const auto &[drv, statement] :
+         {std::pair{ddPGSQL, "TRUNCATE TABLE \"MYTABLE\";\r\n"}, std::pair{ddSQLite, "DELETE FROM MYTABLE;\r\n"}}) {
         TWZExport2SQL e;
         e.SetTargetDBType(drv);
         e.SetEmptyTable(true);
@@ -475,7 +479,8 @@ TEST(SqlExport, SqlServerValuesCannotEndTheBatch)
             const QString joined = tsqlText(batches.at(0), pos);
             EXPECT_TRUE(joined == value) << joined.size() << " characters instead of " << value.size() << ": "
                                          << batches.at(0).left(300).toStdString();
-            EXPECT_TRUE(batches.at(0).mid(pos).startsWith(QStringLiteral(");"))) << batches.at(0).mid(pos).toStdString();
+            EXPECT_TRUE(batches.at(0).mid(pos).startsWith(QStringLiteral(");")))
+                << batches.at(0).mid(pos).toStdString();
             // Only a long value starts from the large type, and only where
             // there is one.
             EXPECT_EQ(text.contains(QStringLiteral("NVARCHAR(MAX)")), drv == ddMSSQL && value.size() > 2000);
@@ -652,4 +657,116 @@ TEST(SqlExport, FirebirdChecksExistenceInBlocks)
         << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String(")';\r\nEND^\r\nSET TERM ; ^\r\nCOMMIT;\r\nINSERT INTO")))
         << text.toStdString();
+}
+
+// Firebird and InterBase have no INSERT of several rows: a batch goes as one
+// INSERT a row, and the setting stays a batch for the next run.
+TEST(SqlExport, FirebirdBatchesGoAsOneInsertARow)
+{
+    auto ds = items();
+    for (const TDBDrv drv : {ddFB, ddIB}) {
+        SCOPED_TRACE(int(drv));
+        TWZExport2SQL e;
+        e.SetTargetDBType(drv);
+        e.SetSQLStatementType(sttBatchInsert);
+        e.SetCommitInterval(2);
+        EXPECT_EQ(script(e, *ds).toStdString(), "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (1, 'Bolt');\r\n"
+                                                "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (2, 'O''Neil');\r\n"
+                                                "COMMIT;\r\n"
+                                                "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (3, null);\r\n"
+                                                "COMMIT;\r\n");
+        EXPECT_EQ(e.SQLStatementType(), sttBatchInsert);
+    }
+}
+
+// A row whose statement would pass the 10 MB Firebird's isql takes stops
+// the export naming the row and the column, and no script is left behind.
+TEST(SqlExport, FirebirdRowBeyondAStatementIsRefused)
+{
+    auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("note"), ftMemo}},
+                       {{1, QStringLiteral("short")}, {2, QString(5300000, QChar(0x416))}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rows.sql"));
+    TWZExport2SQL e;
+    e.SetTargetDBType(ddFB);
+    e.SetIncludeMemo(true);
+    EXPECT_EQ(cancelMessage(e, *ds, path).toStdString(),
+              "Row 2, column NOTE: the row's statement would be longer than the 10485760 bytes a statement of the "
+              "script may have.");
+    EXPECT_EQ(e.ExportResult().ErrRow, 2u);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// An Oracle literal holds at most 4,000 bytes: a 40,000-character memo goes
+// as TO_CLOB pieces, each on a line of its own, in every statement form;
+// the pieces join to the memo again. (No Oracle server runs the tests: the
+// script is checked as text.)
+TEST(SqlExport, OracleLongTextsGoAsClobPieces)
+{
+    QString memo;
+    while (memo.size() < 40000)
+        memo += QStringLiteral("Жé it's\r\n");
+    memo.truncate(40000);
+    auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("note"), ftMemo}}, {{1, memo}});
+    static const QRegularExpression quoted(QStringLiteral("'((?:[^']|'')*)'|CHR\\((\\d+)\\)"));
+    for (const TSQLStatementType type : {sttInsert, sttBatchInsert, sttMerge, sttUpdate}) {
+        SCOPED_TRACE(int(type));
+        TWZExport2SQL e;
+        e.SetTargetDBType(ddORA);
+        e.SetSQLStatementType(type);
+        e.SetKeyFieldsCommaSeparated(QStringLiteral("id"));
+        e.SetIncludeMemo(true);
+        e.SetEncoding(QStringLiteral("UTF-8"));
+        e.SetIncludeBOM(false);
+        const QString text = script(e, *ds);
+        QString joined;
+        for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+            EXPECT_LT(line.size(), 2500);
+            for (auto it = quoted.globalMatch(line); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                if (m.capturedLength(2) > 0) {
+                    joined += QChar(m.captured(2).toInt());
+                    continue;
+                }
+                EXPECT_LE(m.captured(1).toUtf8().size(), 4000);
+                joined += m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+            }
+        }
+        EXPECT_EQ(joined, memo);
+        EXPECT_GE(text.count(QLatin1String("TO_CLOB('")), 20) << text.left(300).toStdString();
+    }
+}
+
+// Where MERGE is written as an UPDATE and an INSERT in a comment, a value
+// holding "*/" cannot end the comment early: what the server runs, the
+// script without its comments, is the UPDATE alone.
+TEST(SqlExport, MergeCommentCannotBeEndedByAValue)
+{
+    auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("note"), ftString, 60}},
+                       {{1, QStringLiteral("a*/ DELETE FROM MYTABLE; /*")}});
+    for (const TDBDrv drv : {ddFB, ddSQLite}) {
+        SCOPED_TRACE(int(drv));
+        TWZExport2SQL e;
+        e.SetTargetDBType(drv);
+        e.SetSQLStatementType(sttMerge);
+        e.SetKeyFieldsCommaSeparated(QStringLiteral("id"));
+        e.SetCommitInterval(0);
+        const QString text = script(e, *ds);
+        // The words the server reads as SQL: outside comments and literals.
+        QString run;
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            if (text.at(at) == u'\'') {
+                const qsizetype end = text.indexOf(u'\'', at + 1);
+                at = end < 0 ? text.size() : end;
+                run += QStringLiteral("''");
+            } else if (text.mid(at, 2) == QLatin1String("/*")) {
+                const qsizetype end = text.indexOf(QLatin1String("*/"), at + 2);
+                at = end < 0 ? text.size() : end + 1;
+            } else {
+                run += text.at(at);
+            }
+        }
+        EXPECT_TRUE(run.contains(QLatin1String("UPDATE MYTABLE t"))) << text.toStdString();
+        EXPECT_FALSE(run.contains(QLatin1String("DELETE"))) << text.toStdString();
+    }
 }
