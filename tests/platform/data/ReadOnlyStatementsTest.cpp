@@ -102,7 +102,19 @@ TEST_F(SQLiteReadOnly, WhatWouldWriteIsRefusedBeforeItRunsAndNothingChanges)
         {QStringLiteral("begin immediate"), QStringLiteral("it controls transactions")},
         {QStringLiteral("savepoint s"), QStringLiteral("it controls transactions")},
         {QStringLiteral("analyze"), QStringLiteral("it changes the structure of the database")},
+        // A table-valued pragma in a later arm prepares its own statement
+        // only once the first arm has handed over its rows.
+        {QStringLiteral("select id from t where name = 'a' union all select * from pragma_optimize"),
+         QStringLiteral("it runs the pragma \"optimize\"")},
+        {QStringLiteral("select * from pragma_journal_mode"), QStringLiteral("it runs the pragma \"journal_mode\"")},
+        {QStringLiteral("select 1; delete from t"), QStringLiteral("it holds more than one statement")},
     };
+    const auto bytes = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes(database);
+    ASSERT_FALSE(before.isEmpty());
     // On a connection of the user's, for a report's dataset; and on a
     // document's connection, for any dataset.
     for (const bool fromDocument : {false, true}) {
@@ -122,7 +134,16 @@ TEST_F(SQLiteReadOnly, WhatWouldWriteIsRefusedBeforeItRunsAndNothingChanges)
         EXPECT_EQ(scalar(database, QStringLiteral("pragma user_version")).toInt(), 0);
         EXPECT_EQ(scalar(database, QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("delete"));
         EXPECT_FALSE(QFile::exists(database + QStringLiteral("-wal")));
+        EXPECT_EQ(bytes(database), before);
     }
+    // A dataset reads this way unless its owner says the user typed it.
+    TSQLConnection conn;
+    conn.DatabaseName = database;
+    TSQLQuery plain;
+    plain.SetConnection(&conn);
+    plain.SetSQL(QStringLiteral("delete from t returning id"));
+    EXPECT_THROW(plain.Open(), EStatementRefused);
+    EXPECT_EQ(scalar(database, QStringLiteral("select count(*) from t")).toInt(), 3);
 }
 
 TEST_F(SQLiteReadOnly, ReadingStaysAsItWas)
@@ -180,6 +201,7 @@ TEST_F(SQLiteReadOnly, NoConnectionLoadsAnExtension)
     conn.Open();
     TSQLQuery query;
     query.SetConnection(&conn);
+    query.SetOnlyReads(false);
     query.SetSQL(QStringLiteral("select load_extension('%1')").arg(library));
     try {
         query.Open();
