@@ -20,7 +20,6 @@
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
 
-#include <QSqlQuery>
 
 #include <cmath>
 
