@@ -232,3 +232,42 @@ TEST_F(SQLiteReadOnly, TheAuthorizerHoldsOnlyTheStatementOfTheDatasetThatOnlyRea
 
 } // namespace
 } // namespace tabulix
+
+namespace tabulix {
+namespace {
+
+// What reaches a server through ODBC as one statement: a ";" with more after
+// it counts, however one of the engines would read the quotes and comments
+// around it.
+TEST(OdbcStatements, ATextWithMoreAfterASeparatorIsSeveral)
+{
+    const struct {
+        const char *sql;
+        bool several;
+    } cases[] = {
+        {"select 1", false},
+        {"select 1;", false},
+        {"select 1; -- done", false},
+        {"select ';' as s, \"a;b\" from t", false},
+        {"select 'it''s; fine'", false},
+        {"select 1 /* ; */", false},
+        {"rollback; delete from t; select 1", true},
+        {"select 1;delete from t", true},
+        // A backslash ends no quote for the standard reading, escapes one
+        // for MySQL's.
+        {"select 'a\\'; delete from t; -- '", true},
+        {"select 'a\\'' ; delete from t", true},
+        // "#" starts a comment for MySQL only; "--x" is none there.
+        {"select 1 # ;\ndelete from t", true},
+        {"select 1 --x\n; delete from t", true},
+        {"select 1 # '\n; delete from t -- '", true},
+        // MySQL runs the inside of "/*!".
+        {"select 1 /*! ; delete from t */", true},
+        {"select $$;$$", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HoldsSeveralStatements(QString::fromUtf8(c.sql)), c.several) << c.sql;
+}
+
+} // namespace
+} // namespace tabulix
