@@ -520,7 +520,11 @@ bool HoldsSeveralStatements(const QString &sql)
     return guardSeparatorFound(sql, false) || guardSeparatorFound(sql, true);
 }
 
-QString OdbcEngineName(const QSqlDatabase &db)
+namespace {
+
+// One text answer of the driver of an open QODBC connection; empty when
+// there is none.
+QString guardOdbcInfo(const QSqlDatabase &db, SQLUSMALLINT what)
 {
     const auto getInfo = guardOdbcApi().getInfo;
     if (!getInfo || !db.isOpen() || !db.driver())
@@ -528,12 +532,24 @@ QString OdbcEngineName(const QSqlDatabase &db)
     void *connection = guardOdbcHandle(db.driver()->handle());
     if (!connection)
         return QString();
-    char name[256] = {};
+    char text[256] = {};
     SQLSMALLINT length = 0;
-    const SQLRETURN r = getInfo(connection, SQL_DBMS_NAME, name, sizeof(name) - 1, &length);
-    if (!SQL_SUCCEEDED(r))
+    if (!SQL_SUCCEEDED(getInfo(connection, what, text, sizeof(text) - 1, &length)))
         return QString();
-    return QString::fromUtf8(name).trimmed();
+    return QString::fromUtf8(text).trimmed();
+}
+
+} // namespace
+
+QString OdbcEngineName(const QSqlDatabase &db)
+{
+    return guardOdbcInfo(db, SQL_DBMS_NAME);
+}
+
+bool OdbcDataSourceOnlyReads(const QSqlDatabase &db)
+{
+    return guardOdbcInfo(db, SQL_DATA_SOURCE_READ_ONLY) == QLatin1String("Y")
+           || guardOdbcInfo(db, SQL_DRIVER_NAME).contains(QLatin1String("mdbodbc"), Qt::CaseInsensitive);
 }
 
 QString OdbcReadOnlyTransactionStatement(const QString &engine)

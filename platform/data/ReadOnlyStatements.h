@@ -97,6 +97,10 @@ bool HoldsSeveralStatements(const QString &sql);
 // (SQL_DBMS_NAME); empty when the driver manager cannot be asked.
 QString OdbcEngineName(const QSqlDatabase &db);
 
+// Whether an open QODBC connection cannot write at all: the data source
+// says it is read-only, or its driver is MDBTools, which writes no file.
+bool OdbcDataSourceOnlyReads(const QSqlDatabase &db);
+
 // The statement that makes the transaction an open QODBC connection has
 // begun read-only, on the engines that have one; empty for the others.
 QString OdbcReadOnlyTransactionStatement(const QString &engine);

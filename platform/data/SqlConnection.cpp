@@ -131,10 +131,14 @@ void TSQLConnection::BeginReadOnly(TCustomSQLDataSet *dataSet)
         }
     } else if (m_driverName == QLatin1String("QODBC")) {
         // Autocommit off: what the statement does stays in the transaction,
-        // which is rolled back.
-        if (!db.transaction())
+        // which is rolled back. A data source without transactions may
+        // only be one that cannot write (Access files through MDBTools).
+        if (!db.transaction()) {
+            if (OdbcDataSourceOnlyReads(db))
+                return;
             RaiseStatementRefused(QStringLiteral("the data source cannot run it in a transaction that is undone "
                                                  "afterwards"));
+        }
         const QString readOnly = OdbcReadOnlyTransactionStatement(OdbcEngineName(db));
         if (!readOnly.isEmpty()) {
             QSqlQuery q(db);
