@@ -31,6 +31,9 @@ protected:
             maker.Open();
             maker.ExecSQL(QStringLiteral("create table t(id integer primary key, name text)"));
             maker.ExecSQL(QStringLiteral("insert into t(name) values ('a'), ('b'), ('c')"));
+            // An index a query by name uses, which pragma optimize would
+            // then analyze.
+            maker.ExecSQL(QStringLiteral("create index t_name on t(name)"));
         }
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
     }
