@@ -486,7 +486,7 @@ void MainDataPanel::DSChanged()
         } else {
             data->SetDatasetType(c.RBtnXml->isChecked() ? rdstXmlDescription : rdstQuery);
             data->SetDatasetText(m_window.SqlEditor()->text().trimmed());
-            if (data->DatasetType() == rdstQuery && DSMemoModified())
+            if (data->DatasetType() == rdstQuery && DSMemoModified() && m_sqlEditorTextOwn)
                 m_sources.SqlTyped(data->DatasetText());
         }
     }
@@ -613,11 +613,28 @@ void MainDataPanel::LoadDatasetKind(const TwzReportDataOptions &Data, bool PageC
 
 void MainDataPanel::LoadDatasetText(const TwzReportDataOptions &Data)
 {
-    if (Data.DatasetType() == rdstTable)
+    if (Data.DatasetType() == rdstTable) {
         m_controls.CmbTableName->setEditText(Data.DatasetText());
-    else
+    } else {
+        WatchSqlEditor();
         m_window.SqlEditor()->setText(Data.DatasetText());
+        m_sqlEditorTextOwn = Data.DatasetText().trimmed().isEmpty();
+    }
     UseXmlLexer(Data.DataSourceType() == rdstFileSystem);
+}
+
+void MainDataPanel::WatchSqlEditor()
+{
+    if (m_sqlEditorWatched)
+        return;
+    m_sqlEditorWatched = true;
+    TSQLEdit *editor = m_window.SqlEditor();
+    // Only the user's own emptying counts: the program replaces the text
+    // while the editor may be empty in between, but not from the keyboard.
+    QObject::connect(editor, &QsciScintilla::textChanged, m_controls.DSPanel, [this, editor] {
+        if (editor->hasFocus() && editor->text().trimmed().isEmpty())
+            m_sqlEditorTextOwn = true;
+    });
 }
 
 void MainDataPanel::UseXmlLexer(bool Xml)

@@ -181,6 +181,8 @@ private:
     void CmbTableNameDropDown();
     // The SQL editor highlights XML for a folder of files, else SQL.
     void UseXmlLexer(bool Xml);
+    // Notes when the user empties the SQL editor (connected once).
+    void WatchSqlEditor();
 
     TMainSettings &m_settings;
     TDBConnectionInfoList &m_databases;
@@ -195,6 +197,11 @@ private:
     QsciLexer *m_xmlLexer = nullptr;
     bool m_dsMemoMarked = false;
     bool m_textSheetShown = true;
+    bool m_sqlEditorWatched = false;
+    // The editor's statement is the user's own: the document put none there,
+    // or the user emptied the editor since. Editing part of a document's
+    // statement leaves the rest the document's.
+    bool m_sqlEditorTextOwn = true;
 };
 
 } // namespace tabulix

@@ -14,6 +14,7 @@
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
 #include "platform/graphics/Printer.h"
+#include "platform/rtl/DiskFloor.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzMenus.h"
@@ -679,6 +680,11 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
     } catch (const EAbort &) {
         // Stopped by the user: the file was never written, nothing to say.
         finish();
+        return false;
+    } catch (const EDiskFloor &e) {
+        // Its message names the file and says what to do.
+        finish();
+        ShowErrorMessage(e.message());
         return false;
     } catch (const Exception &e) {
         finish();

@@ -5,10 +5,76 @@
 #include <QSqlResult>
 
 #include <ibase.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
+#include <cstdarg>
 #include <dlfcn.h>
 #include <type_traits>
+
+namespace {
+
+// Set while the program begins a Firebird transaction that only reads, and
+// told whether the client library was handed that transaction's parameters.
+thread_local bool t_firebirdReadOnlyAsked = false;
+thread_local bool t_firebirdReadOnlyGiven = false;
+
+// The client library's parameters for a transaction that only reads and
+// sees what others committed, as Qt's driver's own default does not.
+const char kFirebirdReadOnlyTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                     isc_tpb_wait};
+
+// The client library's description of one database of a transaction.
+struct FirebirdTransactionPart {
+    isc_db_handle *database;
+    long tpbLength;
+    const char *tpb;
+};
+
+} // namespace
+
+// Qt's Firebird driver begins every transaction with this function and no
+// parameters. The program exports its own (see ReadOnlyStatements.exports),
+// which the driver's call reaches first; it passes everything on to the
+// client library unchanged, except that a transaction begun by
+// BeginFirebirdReadOnlyTransaction gets the read-only parameters.
+extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS *status, isc_tr_handle *transaction,
+                                                              short count, ...)
+{
+    using StartMultiple = ISC_STATUS (*)(ISC_STATUS *, isc_tr_handle *, short, void *);
+    static const StartMultiple startMultiple = [] {
+        void *lib = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_NOLOAD);
+        auto fn = lib ? reinterpret_cast<StartMultiple>(dlsym(lib, "isc_start_multiple")) : nullptr;
+        if (lib)
+            dlclose(lib); // the driver keeps it loaded
+        return fn;
+    }();
+    constexpr short kMaxParts = 16;
+    if (!startMultiple || count < 1 || count > kMaxParts) {
+        if (status) {
+            status[0] = isc_arg_gds;
+            status[1] = isc_bad_db_handle;
+            status[2] = isc_arg_end;
+        }
+        return status ? status[1] : isc_bad_db_handle;
+    }
+    FirebirdTransactionPart parts[kMaxParts] = {};
+    va_list args;
+    va_start(args, count);
+    for (short i = 0; i < count; ++i) {
+        parts[i].database = va_arg(args, isc_db_handle *);
+        parts[i].tpbLength = va_arg(args, int);
+        parts[i].tpb = va_arg(args, const char *);
+    }
+    va_end(args);
+    if (t_firebirdReadOnlyAsked && count == 1 && parts[0].tpbLength == 0) {
+        parts[0].tpbLength = sizeof(kFirebirdReadOnlyTpb);
+        parts[0].tpb = kFirebirdReadOnlyTpb;
+        t_firebirdReadOnlyGiven = true;
+    }
+    return startMultiple(status, transaction, count, parts);
+}
 
 namespace tabulix {
 
@@ -93,6 +159,29 @@ const GuardFirebirdApi &guardFirebirdApi()
     return loaded;
 }
 
+// The driver manager's functions; unixODBC's library, which QODBC loads.
+struct GuardOdbcApi {
+    decltype(&SQLGetInfo) getInfo = nullptr;
+    decltype(&SQLNumResultCols) numResultCols = nullptr;
+};
+
+const GuardOdbcApi &guardOdbcApi()
+{
+    static const GuardOdbcApi loaded = loadGuardApi<GuardOdbcApi>("libodbc.so.2", [](GuardOdbcApi &a, void *lib) {
+        resolveGuard(a.getInfo, lib, "SQLGetInfo");
+        resolveGuard(a.numResultCols, lib, "SQLNumResultCols");
+    });
+    return loaded;
+}
+
+// QODBC hands out its handles as plain pointers.
+void *guardOdbcHandle(const QVariant &handle)
+{
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(void *)))
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
 // The native handle of an open connection, when the driver registers it
 // under the given type name.
 void *guardDriverHandle(const QSqlDatabase &db, const char *typeName)
@@ -172,6 +261,55 @@ QString guardNumberedMarkers(const QString &sql)
         }
     }
     return out;
+}
+
+// Whether a ";" with a statement after it stands outside quotes and
+// comments, read in one of two ways: the standard one, or MySQL's, where a
+// backslash escapes in quotes, "#" and "-- " start comments and "/*!" holds
+// code.
+bool guardSeparatorFound(const QString &sql, bool mysql)
+{
+    const qsizetype n = sql.size();
+    const auto at = [&](qsizetype i) { return i < n ? sql.at(i) : QChar(); };
+    bool separated = false;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            if (separated)
+                return true;
+            ++i;
+            while (i < n) {
+                if (mysql && sql.at(i) == QLatin1Char('\\')) {
+                    i += 2;
+                } else if (sql.at(i) == c) {
+                    if (at(i + 1) != c)
+                        break;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
+            ++i;
+        } else if ((c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')
+                    && (!mysql || at(i + 2).isSpace() || at(i + 2).isNull()))
+                   || (mysql && c == QLatin1Char('#'))) {
+            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? n : end + 1;
+        } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')
+                   && !(mysql && at(i + 2) == QLatin1Char('!'))) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char(';')) {
+            separated = true;
+            ++i;
+        } else {
+            if (separated && !c.isSpace())
+                return true;
+            ++i;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -359,6 +497,87 @@ QString FirebirdReadOnlyRefusal(const QSqlQuery &prepared, const QString &statem
     if (type == isc_info_sql_stmt_select_for_upd)
         return QStringLiteral("it locks the rows it reads");
     return QStringLiteral("it is not a query that only reads");
+}
+
+bool BeginFirebirdReadOnlyTransaction(QSqlDatabase &db)
+{
+    t_firebirdReadOnlyAsked = true;
+    t_firebirdReadOnlyGiven = false;
+    const bool begun = db.transaction();
+    t_firebirdReadOnlyAsked = false;
+    if (begun && !t_firebirdReadOnlyGiven) {
+        // The driver began a transaction that may write.
+        db.rollback();
+        return false;
+    }
+    return begun;
+}
+
+// --- Servers reached through ODBC ----------------------------------------------
+
+bool HoldsSeveralStatements(const QString &sql)
+{
+    return guardSeparatorFound(sql, false) || guardSeparatorFound(sql, true);
+}
+
+namespace {
+
+// One text answer of the driver of an open QODBC connection; empty when
+// there is none.
+QString guardOdbcInfo(const QSqlDatabase &db, SQLUSMALLINT what)
+{
+    const auto getInfo = guardOdbcApi().getInfo;
+    if (!getInfo || !db.isOpen() || !db.driver())
+        return QString();
+    void *connection = guardOdbcHandle(db.driver()->handle());
+    if (!connection)
+        return QString();
+    char text[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(getInfo(connection, what, text, sizeof(text) - 1, &length)))
+        return QString();
+    return QString::fromUtf8(text).trimmed();
+}
+
+} // namespace
+
+QString OdbcEngineName(const QSqlDatabase &db)
+{
+    return guardOdbcInfo(db, SQL_DBMS_NAME);
+}
+
+bool OdbcDataSourceOnlyReads(const QSqlDatabase &db)
+{
+    return guardOdbcInfo(db, SQL_DATA_SOURCE_READ_ONLY) == QLatin1String("Y")
+           || guardOdbcInfo(db, SQL_DRIVER_NAME).contains(QLatin1String("mdbodbc"), Qt::CaseInsensitive);
+}
+
+QString OdbcReadOnlyTransactionStatement(const QString &engine)
+{
+    // The engine names their drivers give: "PostgreSQL", "MySQL", "MariaDB",
+    // "Firebird" (also "Firebird/InterBase(r)"), "InterBase".
+    if (engine.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        return QStringLiteral("set transaction read only");
+    if (engine.startsWith(QLatin1String("MySQL"), Qt::CaseInsensitive)
+        || engine.startsWith(QLatin1String("MariaDB"), Qt::CaseInsensitive))
+        return QStringLiteral("start transaction read only");
+    if (engine.startsWith(QLatin1String("Firebird"), Qt::CaseInsensitive)
+        || engine.startsWith(QLatin1String("InterBase"), Qt::CaseInsensitive))
+        return QStringLiteral("set transaction read only");
+    return QString();
+}
+
+QString OdbcReadOnlyRefusal(const QSqlQuery &prepared)
+{
+    const QSqlResult *result = prepared.result();
+    const auto numResultCols = guardOdbcApi().numResultCols;
+    void *statement = result && numResultCols ? guardOdbcHandle(result->handle()) : nullptr;
+    if (!statement)
+        return QStringLiteral("its kind cannot be told");
+    SQLSMALLINT columns = 0;
+    if (!SQL_SUCCEEDED(numResultCols(statement, &columns)) || columns <= 0)
+        return QStringLiteral("it returns no rows");
+    return QString();
 }
 
 } // namespace tabulix

@@ -11,8 +11,15 @@
 //   only; it then runs in a read-only transaction.
 // - MariaDB and MySQL: one statement (the driver sends no more), in a
 //   read-only transaction.
-// - Firebird: only a plain SELECT, run in a transaction that is rolled back.
+// - Firebird: only a plain SELECT, run in a read-only transaction that is
+//   rolled back, which the autonomous transactions of procedures inherit.
+// - Servers reached through ODBC: one statement (HoldsSeveralStatements),
+//   that returns columns, with autocommit off, in the engine's own read-only
+//   transaction where the engine has one; always rolled back.
 // The libraries are those Qt's drivers have loaded.
+//
+// TCustomSQLDataSet::ExecuteReading is the one place these are applied, and
+// every dataset reads that way unless the user typed its statement.
 
 #include "platform/data/DbError.h"
 
@@ -33,8 +40,9 @@ public:
 [[noreturn]] void RaiseStatementRefused(const QString &why);
 
 // Installs the reading-only authorizer on an open QSQLITE connection for as
-// long as it lives; Refusal() says why the last statement prepared under it
-// was refused.
+// long as it lives, which is until the statement's last row: a table-valued
+// pragma prepares its own statement while the outer one steps. Refusal()
+// says why a statement prepared under it was refused.
 class TSQLiteReadOnlyScope {
 public:
     explicit TSQLiteReadOnlyScope(const QSqlDatabase &db);
@@ -73,5 +81,32 @@ QString MySqlReadOnlyRefusal(const QSqlQuery &prepared);
 
 // The same for a prepared QIBASE statement: empty for a plain SELECT.
 QString FirebirdReadOnlyRefusal(const QSqlQuery &prepared, const QString &statement);
+
+// Begins the transaction of an open QIBASE connection read-only (read
+// committed), which is what Qt's driver cannot ask for: the program hands
+// the driver's own call to the client library a read-only parameter block.
+// False, with nothing begun, when that did not happen.
+bool BeginFirebirdReadOnlyTransaction(QSqlDatabase &db);
+
+// Whether a text holds more than one statement in any of the ways the
+// engines behind ODBC read texts (backslashes in quotes, "#" comments and
+// MySQL's executable comments, or none of them): a ";" with more after it.
+bool HoldsSeveralStatements(const QString &sql);
+
+// The engine behind an open QODBC connection as its driver names it
+// (SQL_DBMS_NAME); empty when the driver manager cannot be asked.
+QString OdbcEngineName(const QSqlDatabase &db);
+
+// Whether an open QODBC connection cannot write at all: the data source
+// says it is read-only, or its driver is MDBTools, which writes no file.
+bool OdbcDataSourceOnlyReads(const QSqlDatabase &db);
+
+// The statement that makes the transaction an open QODBC connection has
+// begun read-only, on the engines that have one; empty for the others.
+QString OdbcReadOnlyTransactionStatement(const QString &engine);
+
+// The same as MySqlReadOnlyRefusal for a prepared QODBC statement: empty
+// when the driver says it returns columns.
+QString OdbcReadOnlyRefusal(const QSqlQuery &prepared);
 
 } // namespace tabulix

@@ -57,6 +57,9 @@ void TSQLConnection::SetDriverName(const QString &name)
 void TSQLConnection::RaiseSqlError(const QSqlError &error, const QString &context)
 {
     QString text = error.databaseText().trimmed();
+    // SQLite's code for a fault Qt's driver found itself; the driver says it.
+    if (text == QLatin1String("not an error"))
+        text = error.driverText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
     if (text.isEmpty())
@@ -114,27 +117,44 @@ void TSQLConnection::BeginReadOnly(TCustomSQLDataSet *dataSet)
 {
     // SQLite's statements are held by the authorizer instead.
     const bool server = m_driverName == QLatin1String("QPSQL") || m_driverName == QLatin1String("QMYSQL")
-                        || m_driverName == QLatin1String("QIBASE");
-    // A transaction the connection already has open (query_res opens a
-    // read-only one of its own) cannot be nested: the statement runs in it,
-    // held by the checks made before it ran.
+                        || m_driverName == QLatin1String("QIBASE") || m_driverName == QLatin1String("QODBC");
+    // A transaction the connection already has open cannot be nested: the
+    // statement runs in it, held by the checks made before it ran.
     if (!server || m_inTransaction)
         return;
     QSqlDatabase db = Database();
-    bool ok;
     if (m_driverName == QLatin1String("QIBASE")) {
-        // Qt's driver starts every transaction read-write: this one is
-        // rolled back, never committed.
-        ok = db.transaction();
+        if (!BeginFirebirdReadOnlyTransaction(db)) {
+            if (db.lastError().isValid())
+                RaiseSqlError(db.lastError());
+            RaiseStatementRefused(QStringLiteral("the server could not be asked for a transaction that only reads"));
+        }
+    } else if (m_driverName == QLatin1String("QODBC")) {
+        // Autocommit off: what the statement does stays in the transaction,
+        // which is rolled back. A data source without transactions may
+        // only be one that cannot write (Access files through MDBTools).
+        if (!db.transaction()) {
+            if (OdbcDataSourceOnlyReads(db))
+                return;
+            RaiseStatementRefused(QStringLiteral("the data source cannot run it in a transaction that is undone "
+                                                 "afterwards"));
+        }
+        const QString readOnly = OdbcReadOnlyTransactionStatement(OdbcEngineName(db));
+        if (!readOnly.isEmpty()) {
+            QSqlQuery q(db);
+            if (!q.exec(readOnly)) {
+                const QSqlError error = q.lastError();
+                q.finish();
+                db.rollback();
+                RaiseSqlError(error);
+            }
+        }
     } else {
         QSqlQuery q(db);
-        ok = q.exec(m_driverName == QLatin1String("QPSQL") ? QStringLiteral("begin transaction read only")
-                                                           : QStringLiteral("start transaction read only"));
-        if (!ok)
+        if (!q.exec(m_driverName == QLatin1String("QPSQL") ? QStringLiteral("begin transaction read only")
+                                                           : QStringLiteral("start transaction read only")))
             RaiseSqlError(q.lastError());
     }
-    if (!ok)
-        RaiseSqlError(db.lastError());
     m_readOnlyOwner = dataSet;
 }
 
@@ -147,7 +167,7 @@ void TSQLConnection::EndReadOnly(TCustomSQLDataSet *dataSet)
         return;
     QSqlDatabase db = Database();
     bool ok;
-    if (m_driverName == QLatin1String("QIBASE")) {
+    if (m_driverName == QLatin1String("QIBASE") || m_driverName == QLatin1String("QODBC")) {
         ok = db.rollback();
     } else {
         QSqlQuery q(db);

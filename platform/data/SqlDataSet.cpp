@@ -113,12 +113,8 @@ void TCustomSQLDataSet::ExecuteSelect()
             ok = m_query->exec();
         }
     }
-    if (!ok) {
-        const QSqlError error = m_query->lastError();
-        m_query.reset();
-        EndReading();
-        TSQLConnection::RaiseSqlError(error);
-    }
+    if (!ok)
+        RaiseReadingError(m_query->lastError());
     if (!m_query->isSelect()) {
         m_query.reset();
         EndReading();
@@ -143,14 +139,17 @@ bool TCustomSQLDataSet::ExecuteReading(const QString &statement, const QVariantL
         return m_query->exec();
     };
     if (driver == QLatin1String("QSQLITE")) {
-        // The authorizer judges while the statement is prepared; SQLite
-        // itself tells whether the prepared statement writes a file.
-        TSQLiteReadOnlyScope scope(db);
-        if (!scope.Active())
+        // The authorizer judges while the statement is prepared and while
+        // it steps; SQLite itself tells whether the prepared statement
+        // writes a file.
+        m_sqliteGuard = std::make_unique<TSQLiteReadOnlyScope>(db);
+        if (!m_sqliteGuard->Active())
             refuse(QStringLiteral("SQLite's library offers no way to check it"));
         if (!m_query->prepare(statement)) {
-            if (!scope.Refusal().isEmpty())
-                refuse(scope.Refusal());
+            if (!m_sqliteGuard->Refusal().isEmpty())
+                refuse(m_sqliteGuard->Refusal());
+            if (m_query->lastError().driverText().contains(QLatin1String("multiple statements")))
+                refuse(QStringLiteral("it holds more than one statement"));
             return false;
         }
         if (SQLiteStatementWrites(*m_query))
@@ -172,6 +171,20 @@ bool TCustomSQLDataSet::ExecuteReading(const QString &statement, const QVariantL
         m_connection->BeginReadOnly(this);
         return bindAndRun();
     }
+    if (driver == QLatin1String("QODBC")) {
+        // What the driver or the server would take for several statements
+        // never reaches them; the rest runs in the transaction, prepared
+        // first, and must return columns.
+        if (HoldsSeveralStatements(statement))
+            refuse(QStringLiteral("it holds more than one statement"));
+        m_connection->BeginReadOnly(this);
+        if (!m_query->prepare(statement))
+            return false;
+        const QString why = OdbcReadOnlyRefusal(*m_query);
+        if (!why.isEmpty())
+            refuse(why);
+        return bindAndRun();
+    }
     m_connection->BeginReadOnly(this);
     if (driver == QLatin1String("QIBASE")) {
         // Prepared in the transaction; the server tells the statement's kind.
@@ -189,8 +202,21 @@ bool TCustomSQLDataSet::ExecuteReading(const QString &statement, const QVariantL
 
 void TCustomSQLDataSet::EndReading()
 {
+    m_sqliteGuard.reset();
     if (m_connection)
         m_connection->EndReadOnly(this);
+}
+
+void TCustomSQLDataSet::RaiseReadingError(const QSqlError &error)
+{
+    // A statement the authorizer stopped while it stepped (a table-valued
+    // pragma prepares its own) is refused for the authorizer's reason.
+    const QString why = m_sqliteGuard ? m_sqliteGuard->Refusal() : QString();
+    m_query.reset();
+    EndReading();
+    if (!why.isEmpty())
+        RaiseStatementRefused(why);
+    TSQLConnection::RaiseSqlError(error);
 }
 
 void TCustomSQLDataSet::InternalInitFieldDefs()
@@ -291,9 +317,9 @@ bool TCustomSQLDataSet::InternalFetch(int count, TFetchedRows &rows)
             m_pending = false;
             m_rowReader.reset();
             m_query->finish();
-            EndReading();
             if (error.isValid() && error.type() != QSqlError::NoError)
-                TSQLConnection::RaiseSqlError(error);
+                RaiseReadingError(error);
+            EndReading();
             return false;
         }
     }

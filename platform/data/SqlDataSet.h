@@ -15,6 +15,7 @@
 namespace tabulix {
 
 class TPostgresRowReader;
+class TSQLiteReadOnlyScope;
 class TSQLiteRowReader;
 
 class TCustomSQLDataSet : public TDataSet {
@@ -34,10 +35,11 @@ public:
     // Refuses every edit, insert and delete.
     bool ReadOnly = false;
 
-    // The statement that reads the records may only read (a report's
-    // dataset): it is checked and run as ReadOnlyStatements.h says, and
-    // refused before it runs where the database can tell. Always so on a
-    // connection a document described.
+    // The statement that reads the records may only read: it is checked and
+    // run as ReadOnlyStatements.h says, and refused before it runs where the
+    // database can tell. So is every dataset's, unless its owner turns it
+    // off for a statement the user typed; never off on a connection a
+    // document described.
     bool OnlyReads() const;
     void SetOnlyReads(bool value) { m_onlyReads = value; }
 
@@ -64,6 +66,8 @@ private:
     // Runs the statement in m_query as one that may only read.
     bool ExecuteReading(const QString &statement, const QVariantList &values);
     void EndReading();
+    // Ends the reading and raises the failure of its statement.
+    [[noreturn]] void RaiseReadingError(const QSqlError &error);
     // Marks the fields that read key or server-numbered columns of their
     // PostgreSQL table.
     void MarkPostgresKeys();
@@ -85,7 +89,10 @@ private:
     // PostgreSQL: reads the values of each row of m_query from its result.
     std::unique_ptr<TPostgresRowReader> m_postgresReader;
     bool m_pending = false;
-    bool m_onlyReads = false;
+    bool m_onlyReads = true;
+    // SQLite: the authorizer of a statement that only reads, until its last
+    // row.
+    std::unique_ptr<TSQLiteReadOnlyScope> m_sqliteGuard;
     // PostgreSQL money columns, which come as text in the session's form.
     QList<int> m_moneyColumns;
     // Columns of the update table, read once per opening.

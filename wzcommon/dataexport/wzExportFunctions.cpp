@@ -20,7 +20,6 @@
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
 
-#include <QSqlQuery>
 
 #include <cmath>
 
@@ -32,9 +31,10 @@ const QString kAggregateNames = QStringLiteral(
     "dataset_row_count,dataset_row_count_ex,dataset_min,dataset_max,dataset_sum,dataset_avg,dataset_count,"
     "dataset_min_ex,dataset_max_ex,dataset_sum_ex,dataset_avg_ex,dataset_count_ex,");
 
-const QString kDatasetFunctionNames = QStringLiteral(
-    "dataset_field_hex_val,dataset_field_val,dataset_param_val,dataset_field_is_null,dataset_field_exists,"
-    "dataset_nvl,query_res,")
+const QString kDatasetFunctionNames =
+    QStringLiteral(
+        "dataset_field_hex_val,dataset_field_val,dataset_param_val,dataset_field_is_null,dataset_field_exists,"
+        "dataset_nvl,query_res,")
     + kAggregateNames;
 
 bool inList(const QString &name, const QString &list)
@@ -78,16 +78,12 @@ bool isWholeNumber(const TFunctionParam &p, qint64 &value)
 TFunctionParamType dateParamType(TFieldType type)
 {
     switch (type) {
-    case ftDate:
-        return fptDate;
-    case ftTime:
-        return fptTime;
+    case ftDate: return fptDate;
+    case ftTime: return fptTime;
     case ftDateTime:
     case ftTimeStamp:
-    case ftOraTimeStamp:
-        return fptDateTime;
-    default:
-        return fptUnknown;
+    case ftOraTimeStamp: return fptDateTime;
+    default: return fptUnknown;
     }
 }
 
@@ -140,8 +136,7 @@ void fieldValue(const TField &field, TFunctionValue &out)
 }
 
 // The replacement of dataset_nvl for a null field of the given type.
-void replacementValue(const QString &function, TFieldType type, const TFunctionParam &replacement,
-                      TFunctionValue &out)
+void replacementValue(const QString &function, TFieldType type, const TFunctionParam &replacement, TFunctionValue &out)
 {
     const QString text = unquoted(replacement);
     const FormatSettings dot = TWzCalculator().EvalFormatSettings();
@@ -164,8 +159,8 @@ void replacementValue(const QString &function, TFieldType type, const TFunctionP
     if (const TFunctionParamType dateType = dateParamType(type); dateType != fptUnknown) {
         TDateTime value = 0;
         bool ok = false;
-        if (replacement.ParamType == fptNumeric || replacement.ParamType == fptDate
-            || replacement.ParamType == fptTime || replacement.ParamType == fptDateTime)
+        if (replacement.ParamType == fptNumeric || replacement.ParamType == fptDate || replacement.ParamType == fptTime
+            || replacement.ParamType == fptDateTime)
             ok = TryStrToFloat(text.trimmed(), value, dot);
         else if (dateType == fptDate)
             ok = TryStrToDate(text.trimmed(), value);
@@ -182,54 +177,6 @@ void replacementValue(const QString &function, TFieldType type, const TFunctionP
     out.AType = fptString;
     out.AValue = text;
 }
-
-// Makes the connection refuse writes while query_res reads, where the
-// driver can: SQLite's query_only switch, and a read-only transaction on
-// PostgreSQL and MariaDB when none is open yet. Put back on leaving.
-class ReadOnlyScope {
-public:
-    ReadOnlyScope(TSQLConnection *conn, TDBDrv drv)
-        : m_conn(conn)
-    {
-        if (!conn)
-            return;
-        if (drv == ddSQLite) {
-            QSqlQuery q(conn->Database());
-            m_sqliteWasReadOnly = q.exec(QStringLiteral("pragma query_only")) && q.next() && q.value(0).toInt() != 0;
-            conn->ExecSQL(QStringLiteral("pragma query_only = 1"));
-            m_sqlite = true;
-        } else if ((drv == ddPGSQL || drv == ddRedshift || drv == ddMYSQL || drv == ddMariaDB)
-                   && !conn->InTransaction()) {
-            const bool pg = drv == ddPGSQL || drv == ddRedshift;
-            if (!pg)
-                conn->ExecSQL(QStringLiteral("set transaction read only")); // the next transaction
-            conn->StartTransaction();
-            m_transaction = true;
-            if (pg)
-                conn->ExecSQL(QStringLiteral("set transaction read only"));
-        }
-    }
-    ~ReadOnlyScope()
-    {
-        try {
-            if (m_sqlite && !m_sqliteWasReadOnly)
-                m_conn->ExecSQL(QStringLiteral("pragma query_only = 0"));
-            if (m_transaction && m_conn->InTransaction())
-                m_conn->Rollback();
-        } catch (const Exception &) {
-            // Nothing was written; a connection that cannot roll back reports
-            // it on its next statement.
-        }
-    }
-    ReadOnlyScope(const ReadOnlyScope &) = delete;
-    ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
-
-private:
-    TSQLConnection *m_conn;
-    bool m_sqlite = false;
-    bool m_sqliteWasReadOnly = false;
-    bool m_transaction = false;
-};
 
 } // namespace
 
@@ -254,9 +201,8 @@ bool TWZExport::CreateCalculator()
             GetFunctionParamCount(name, count, defs);
         });
     FCalculator->SetOnGetFunctionValue([this](TWzCalculator *, const QString &name, const TFunctionParams &params,
-                                              TFunctionValue &value, bool &cancel, QString &err) {
-        GetFunctionValue(name, params, value, cancel, err);
-    });
+                                              TFunctionValue &value, bool &cancel,
+                                              QString &err) { GetFunctionValue(name, params, value, cancel, err); });
     return true;
 }
 
@@ -330,8 +276,8 @@ void TWZExport::GetFunctionValue(const QString &FunctionName, const TFunctionPar
     const QString name = FunctionName.toLower();
     const TFunctionParams &p = FunctionParams;
     try {
-        const bool templateFunction =
-            name == QLatin1String("vez_make_img_tag") || name == QLatin1String("vez_loop_start");
+        const bool templateFunction = name == QLatin1String("vez_make_img_tag")
+                                      || name == QLatin1String("vez_loop_start");
         if (!templateFunction && name != QLatin1String("target_file_name") && !inList(name, kDatasetFunctionNames))
             return; // the evaluator's own
         // Every function names the export step it belongs to first.
@@ -482,8 +428,8 @@ void TWZExport::GetFunctionValue(const QString &FunctionName, const TFunctionPar
     }
 }
 
-void TWZExport::AggregateValue(const QString &name, int groupLevel, const QString &fieldName,
-                               const QString &condition, TFunctionValue &out) const
+void TWZExport::AggregateValue(const QString &name, int groupLevel, const QString &fieldName, const QString &condition,
+                               TFunctionValue &out) const
 {
     if (!FStats)
         throw CalcFailure{CalcErrMessage(ceUnknownError)};
@@ -538,7 +484,7 @@ void TWZExport::RunQueryRes(const QString &sql, TFunctionValue &out) const
     if (!query)
         throw CalcFailure{QStringLiteral("query_res needs a database source: file tables have no SQL engine.")};
     query->SetSQL(sql);
-    ReadOnlyScope readOnly(source->Connection(), source->DBDrv());
+    // Read as every dataset reads (ReadOnlyStatements.h).
     query->Open();
     if (query->FieldCount() > 0 && !query->IsEmpty()) {
         query->First();
@@ -568,9 +514,8 @@ void TWZExport::CheckReadOnlyQuery(const QString &sql, TDBDrv drv)
     for (const TSQLToken &token : tokens) {
         const QString word = token.TokenString.toLower();
         if (word == QLatin1String("into") || word == QLatin1String("insert") || word == QLatin1String("update")
-            || word == QLatin1String("delete") || word == QLatin1String("merge")
-            || word == QLatin1String("truncate") || word == QLatin1String("drop") || word == QLatin1String("alter")
-            || word == QLatin1String("create"))
+            || word == QLatin1String("delete") || word == QLatin1String("merge") || word == QLatin1String("truncate")
+            || word == QLatin1String("drop") || word == QLatin1String("alter") || word == QLatin1String("create"))
             throw CalcFailure{refused};
     }
 }
@@ -627,9 +572,9 @@ void TWZExport::InitializeFieldMappingExpressions(TFieldMappings &AMappings)
     TFunctionDescrs calls;
     for (int i = 0; i < AMappings.Count(); ++i) {
         const TFieldMapping *m = AMappings.GetItem(i);
-        for (const QString &text : {m->SrcIsExpression() ? m->SrcFieldName() : QString(),
-                                    m->TrgFileIsExpression() ? m->TrgFileName() : QString(),
-                                    m->TrgTotalsExpression()}) {
+        for (const QString &text :
+             {m->SrcIsExpression() ? m->SrcFieldName() : QString(),
+              m->TrgFileIsExpression() ? m->TrgFileName() : QString(), m->TrgTotalsExpression()}) {
             if (!text.trimmed().isEmpty())
                 FCalculator->ListFunctionParams(text, kAggregateNames, QString(), QString(),
                                                 text.toLower().contains(QLatin1String("vez_expr")), false, calls);
@@ -646,30 +591,14 @@ void TWZExport::InitializeFieldMappingExpressions(TFieldMappings &AMappings)
         if (!r.Error.isEmpty() || r.Cancelled || r.ResultType == vkNone)
             throw EMappingError(QStringLiteral("MapErr-00003: Invalid expression:\r\n%1.").arg(m->SrcFieldName()));
         switch (r.ResultType) {
-        case vkInteger:
-            m->SetSrcFieldType(ftInteger);
-            break;
-        case vkFloat:
-            m->SetSrcFieldType(ftFloat);
-            break;
-        case vkDate:
-            m->SetSrcFieldType(ftDate);
-            break;
-        case vkTime:
-            m->SetSrcFieldType(ftTime);
-            break;
-        case vkDateTime:
-            m->SetSrcFieldType(ftDateTime);
-            break;
-        case vkBoolean:
-            m->SetSrcFieldType(ftBoolean);
-            break;
-        case vkWideString:
-            m->SetSrcFieldType(ftWideString);
-            break;
-        case vkDbNull:
-            m->SetSrcFieldType(ftUnknown);
-            break;
+        case vkInteger: m->SetSrcFieldType(ftInteger); break;
+        case vkFloat: m->SetSrcFieldType(ftFloat); break;
+        case vkDate: m->SetSrcFieldType(ftDate); break;
+        case vkTime: m->SetSrcFieldType(ftTime); break;
+        case vkDateTime: m->SetSrcFieldType(ftDateTime); break;
+        case vkBoolean: m->SetSrcFieldType(ftBoolean); break;
+        case vkWideString: m->SetSrcFieldType(ftWideString); break;
+        case vkDbNull: m->SetSrcFieldType(ftUnknown); break;
         default:
             m->SetSrcFieldType(ftString);
             if (m->SrcFieldSize() == 0)

@@ -7,10 +7,10 @@
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
-#include "platform/rtl/FileText.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FileText.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/expressions/WZSQLParser.h"
@@ -70,8 +70,14 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-QString itemName(const QString &path) { return QFileInfo(path).fileName(); }
-QString itemType(const QString &path) { return QFileInfo(path).suffix().toUpper(); }
+QString itemName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+QString itemType(const QString &path)
+{
+    return QFileInfo(path).suffix().toUpper();
+}
 
 // The type named in a comment right behind ":Name", as in
 // ":d /* paramtype=date */"; empty without one.
@@ -116,9 +122,8 @@ void closeConnection(QObject *connection)
 } // namespace
 
 TwzReportDataOptions::TwzReportDataOptions(TWZReport *report)
-    : FOwnReport(report)
-    , FConnectionAttrs(std::make_unique<TConnectionAttrs>())
-    , FParamList(std::make_unique<TwzParamList>(report))
+    : FOwnReport(report), FConnectionAttrs(std::make_unique<TConnectionAttrs>()),
+      FParamList(std::make_unique<TwzParamList>(report))
 {
     SetToDefaults();
 }
@@ -307,9 +312,9 @@ bool TwzReportDataOptions::Connect(QObject *Obj, QObject *&DBObj, bool CheckOnly
     ReleaseDBObj();
     // Connections made here are freed with this component at the latest.
     const bool ok = OpenDBConnection(Obj, DBObj, CheckOnly, OnGetConnectionParamsEvent, OnGetADODriverEvent,
-                                     OnGetADOConnectionStringEvent, this, DBList, *FConnectionAttrs,
-                                     BDETempAliasList, MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName,
-                                     DBPassword, DBInfoListIndex, DBName, ErrorMsg, coDocument);
+                                     OnGetADOConnectionStringEvent, this, DBList, *FConnectionAttrs, BDETempAliasList,
+                                     MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword, DBInfoListIndex,
+                                     DBName, ErrorMsg, coDocument);
     if (ok)
         FDBObj = DBObj;
     return ok;
@@ -328,8 +333,8 @@ bool TwzReportDataOptions::OpenDataset(QString &ErrorMsg)
             QObject *connection = nullptr;
             QString user, password, name;
             int index = -1;
-            OpenDBConnection(nullptr, connection, false, {}, {}, {}, this, nullptr, *FConnectionAttrs, nullptr,
-                             false, true, false, user, password, index, name, ErrorMsg, coDocument);
+            OpenDBConnection(nullptr, connection, false, {}, {}, {}, this, nullptr, *FConnectionAttrs, nullptr, false,
+                             true, false, user, password, index, name, ErrorMsg, coDocument);
             if (!ErrorMsg.isEmpty())
                 return false;
             if (!connection) {
@@ -347,9 +352,6 @@ bool TwzReportDataOptions::OpenDataset(QString &ErrorMsg)
         TDataSet *dataset = nullptr;
         OpenDatasetOnConnection(dataset, FDBObj, engine, driver, FDatasetType, FDatasetText, false,
                                 [&](TDataSet *opening) {
-                                    // A report's statement only reads.
-                                    if (auto *sql = qobject_cast<TCustomSQLDataSet *>(opening))
-                                        sql->SetOnlyReads(true);
                                     if (!params.isEmpty())
                                         ApplySQLParams(nullptr, engine, driver, {}, params, opening);
                                 });
@@ -428,9 +430,7 @@ void TwzReportDataOptions::ActivateDataset()
             ActivateFileSystem();
         break;
     case rdstTextFile:
-    case rdstList:
-        ActivateLines();
-        break;
+    case rdstList: ActivateLines(); break;
     case rdstDB:
         if (FDataset)
             FDataset->SetActive(true);
@@ -501,9 +501,7 @@ void TwzReportDataOptions::ActivateLines()
 void TwzReportDataOptions::DeactivateDataset()
 {
     switch (FDataSourceType) {
-    case rdstFileSystem:
-        FFileFolderList.clear();
-        break;
+    case rdstFileSystem: FFileFolderList.clear(); break;
     case rdstTextFile:
     case rdstList:
         FDataList.reset();
@@ -519,13 +517,10 @@ void TwzReportDataOptions::DeactivateDataset()
 bool TwzReportDataOptions::IsDatasetActive() const
 {
     switch (FDataSourceType) {
-    case rdstFileSystem:
-        return !FFileFolderList.isEmpty();
+    case rdstFileSystem: return !FFileFolderList.isEmpty();
     case rdstTextFile:
-    case rdstList:
-        return FDataList != nullptr;
-    case rdstDB:
-        break;
+    case rdstList: return FDataList != nullptr;
+    case rdstDB: break;
     }
     return FDataset && FDataset->Active();
 }
@@ -625,8 +620,8 @@ void TwzReportDataOptions::SortFileSystem()
         }
         if (column < 0)
             Fail(invalidSort);
-        keys.append(TwzGridSortItem::Create(column, direction.startsWith(QLatin1String("desc")) ? sdDescending
-                                                                                               : sdAscending));
+        keys.append(
+            TwzGridSortItem::Create(column, direction.startsWith(QLatin1String("desc")) ? sdDescending : sdAscending));
         byName = byName || column == colName;
         width = qMax(width, column + 1);
     }
@@ -682,7 +677,8 @@ void TwzReportDataOptions::SortDatabase()
     QString text = FSortOrder.trimmed();
     try {
         const TDbEngine engine = GetDatasetEngine(FDataset);
-        const bool table = FDatasetType == rdstTable
+        const bool table =
+            FDatasetType == rdstTable
             || QString::fromLatin1(FDataset->metaObject()->className()).toLower().contains(QLatin1String("table"));
         if (engine == grwADO) {
             FDataset->SetSort(text.replace(QLatin1Char(';'), QLatin1Char(',')));
@@ -704,7 +700,10 @@ void TwzReportDataOptions::SortDatabase()
 
 // --- navigation -------------------------------------------------------------
 
-int TwzReportDataOptions::RecNo() const { return FOwnReport ? FOwnReport->RecNo() : FRecNo; }
+int TwzReportDataOptions::RecNo() const
+{
+    return FOwnReport ? FOwnReport->RecNo() : FRecNo;
+}
 
 void TwzReportDataOptions::SetRecNo(int value)
 {
@@ -874,13 +873,10 @@ const TStringArray *TwzReportDataOptions::CurrentRow() const
 bool TwzReportDataOptions::DatasetFieldIsNull(const QString &FieldName) const
 {
     switch (FDataSourceType) {
-    case rdstFileSystem:
-        return FFileFolderList.isEmpty();
+    case rdstFileSystem: return FFileFolderList.isEmpty();
     case rdstTextFile:
-    case rdstList:
-        return !FDataList;
-    case rdstDB:
-        break;
+    case rdstList: return !FDataList;
+    case rdstDB: break;
     }
     return DatabaseField(FieldName)->IsNull();
 }
@@ -892,10 +888,12 @@ QString TwzReportDataOptions::DatasetFieldStringVal(const QString &FieldName) co
         if (!row)
             return QString();
         const QString name = FieldName.toUpper();
-        static const QList<std::pair<QString, int>> columns = {
-            {QStringLiteral("FULLPATH"), colPath},           {QStringLiteral("FILEFOLDERMARK"), colMark},
-            {QStringLiteral("ITEMCREATED"), colCreated},     {QStringLiteral("ITEMLASTACCESSED"), colAccessed},
-            {QStringLiteral("ITEMLASTMODIFIED"), colModified}, {QStringLiteral("ITEMSIZE"), colSize}};
+        static const QList<std::pair<QString, int>> columns = {{QStringLiteral("FULLPATH"), colPath},
+                                                               {QStringLiteral("FILEFOLDERMARK"), colMark},
+                                                               {QStringLiteral("ITEMCREATED"), colCreated},
+                                                               {QStringLiteral("ITEMLASTACCESSED"), colAccessed},
+                                                               {QStringLiteral("ITEMLASTMODIFIED"), colModified},
+                                                               {QStringLiteral("ITEMSIZE"), colSize}};
         for (const auto &[field, column] : columns) {
             if (name == field)
                 return row->value(column);

@@ -2,8 +2,8 @@
 
 // The query that the report function query_res runs on the connection of
 // the report's dataset. Its text may be built from data values, so it runs
-// only as one statement that reads rows, and where the connection has no
-// transaction open, inside a read-only one of its own.
+// only as one statement that reads rows, held to reading as every dataset's
+// statement is.
 
 #include "wzcommon/expressions/wzCalculator.h"
 

@@ -743,7 +743,9 @@ TEST_F(RunPreviewGui, TheExportPageStopsAtTheDiskFloorAndLeavesNoFile)
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
         QTRY_VERIFY(!dialog->ExportRunning());
         ASSERT_EQ(prompts.size(), 1);
-        EXPECT_TRUE(prompts[0].Message.startsWith(QStringLiteral("Cannot write "))) << prompts[0].Message.toStdString();
+        // Said once: the file it could not write and why.
+        EXPECT_TRUE(prompts[0].Message.startsWith(QStringLiteral("Cannot write file \"")))
+            << prompts[0].Message.toStdString();
         EXPECT_TRUE(prompts[0].Message.endsWith(
             QStringLiteral(". Its disk would keep less than 256 MB free; make room there and try again.")))
             << prompts[0].Message.toStdString();

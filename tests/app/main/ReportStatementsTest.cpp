@@ -1,8 +1,9 @@
 // A received template's SQL in the main window: where its data opens (the
 // Open data source button, the preview) a statement that writes is refused
 // before it runs, with the message read back, even when the template's
-// connection is the one the user registered for the same file. SQL the
-// user types in the editor runs as the user wrote it.
+// connection is the one the user registered for the same file, and after
+// the user edited part of it. SQL the user types in the editor runs as the
+// user wrote it.
 
 #include "app/main/MainDataPanel.h"
 #include "app/main/MainDataSheet.h"
@@ -139,6 +140,18 @@ TEST_F(ReportStatementsGui, ATemplatesStatementIsRefusedWhereItsDataOpensTheUser
     keepArtefact(grabImage(&form), "app", "report-statement-refused");
     pressKey(form, Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(refused(QStringLiteral("it writes to the table \"t\"")));
+    EXPECT_EQ(sqlite("select count(*) from t").toInt(), 3);
+
+    // Editing part of the template's statement leaves the rest of it the
+    // template's: it still only reads.
+    form.DSMemo->setFocus();
+    form.DSMemo->setCursorPosition(0, int(form.DSMemo->text().size()));
+    QTest::keyClicks(form.DSMemo, QStringLiteral(", name"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.DSMemo->text(), QStringLiteral("delete from t returning id, name"));
+    click(open, open->rect().center());
+    EXPECT_TRUE(refused(QStringLiteral("it writes to the table \"t\"")));
+    EXPECT_FALSE(form.DataSheet().IsOpen());
     EXPECT_EQ(sqlite("select count(*) from t").toInt(), 3);
 
     // What the user types in the editor runs as written.

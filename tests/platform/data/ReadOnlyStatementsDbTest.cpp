@@ -195,40 +195,61 @@ TEST_P(ReadOnlyStatementsDb, EveryColumnReadsAsOnTheUsersConnection)
     }
 }
 
-// Firebird's driver starts no read-only transaction: what a selectable
-// procedure of the database writes while a document's dataset reads from
-// it is rolled back with the transaction the dataset ran in.
-TEST(ReadOnlyStatementsFirebirdDb, WhatAProcedureWritesWhileReadIsRolledBack)
+// A dataset that only reads runs in a read-only Firebird transaction: what a
+// selectable procedure of the database would write, in the dataset's own
+// transaction or in an autonomous one of its own, stops the statement and
+// the rows stay.
+TEST(ReadOnlyStatementsFirebirdDb, WhatAProcedureWouldWriteWhileReadIsRefused)
 {
     TABULIX_OPEN_DB(db, DbKind::Firebird);
     const QString table = db.uniqueName(QStringLiteral("rp"));
     CreateCountingTable(db, table, 2);
     TableGuard guard(db.conn(), table);
-    const QString procedure = table + QStringLiteral("_p");
-    db.conn().StartTransaction();
-    db.conn().ExecSQL(QStringLiteral("create procedure %1 returns (n integer) as begin insert into %2 values (99); "
-                                     "n = 1; suspend; end")
-                          .arg(procedure, table));
-    db.conn().Commit();
-    {
-        std::unique_ptr<TSQLConnection> document = ReadOnlyStatementsDb::documentConnection(db);
-        TSQLQuery query;
-        query.SetConnection(document.get());
-        query.SetSQL(QStringLiteral("select n from %1").arg(procedure));
-        query.Open();
-        EXPECT_EQ(query.RecordCount(), 1);
-        query.Close();
-        EXPECT_FALSE(document->InTransaction());
+    struct Case {
+        const char *suffix;
+        const char *body;
+    };
+    const Case cases[] = {
+        {"_p", "insert into %2 values (99);"},
+        {"_a", "in autonomous transaction do delete from %2;"},
+    };
+    for (const Case &c : cases) {
+        const QString procedure = table + QLatin1String(c.suffix);
+        SCOPED_TRACE(c.body);
+        db.conn().StartTransaction();
+        db.conn().ExecSQL(QStringLiteral("create procedure %1 returns (n integer) as begin %2 n = 1; suspend; end")
+                              .arg(procedure, QString::fromLatin1(c.body).replace(QLatin1String("%2"), table)));
+        db.conn().Commit();
+        for (const bool fromDocument : {true, false}) {
+            std::unique_ptr<TSQLConnection> reading = ReadOnlyStatementsDb::documentConnection(db);
+            if (!fromDocument) {
+                reading->Close();
+                reading->SetFromDocument(false);
+                reading->Open();
+            }
+            TSQLQuery query;
+            query.SetConnection(reading.get());
+            query.SetSQL(QStringLiteral("select n from %1").arg(procedure));
+            try {
+                query.Open();
+                query.Last();
+                ADD_FAILURE() << "the procedure ran";
+            } catch (const EDatabaseError &e) {
+                EXPECT_TRUE(e.message().contains(QLatin1String("read-only transaction"))) << e.message().toStdString();
+            }
+            query.Close();
+            EXPECT_FALSE(reading->InTransaction());
+        }
+        TSQLQuery count;
+        count.SetConnection(&db.conn());
+        count.SetSQL(QStringLiteral("select count(*) from %1").arg(table));
+        count.Open();
+        EXPECT_EQ(count.Fields(0)->AsInteger(), 2);
+        count.Close();
+        db.conn().StartTransaction();
+        db.conn().ExecSQL(QStringLiteral("drop procedure %1").arg(procedure));
+        db.conn().Commit();
     }
-    TSQLQuery count;
-    count.SetConnection(&db.conn());
-    count.SetSQL(QStringLiteral("select count(*) from %1").arg(table));
-    count.Open();
-    EXPECT_EQ(count.Fields(0)->AsInteger(), 2);
-    count.Close();
-    db.conn().StartTransaction();
-    db.conn().ExecSQL(QStringLiteral("drop procedure %1").arg(procedure));
-    db.conn().Commit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ReadOnlyStatementsDb, ::testing::Values(kDbServers[1], kDbServers[2], kDbServers[3]),

@@ -31,6 +31,9 @@ protected:
             maker.Open();
             maker.ExecSQL(QStringLiteral("create table t(id integer primary key, name text)"));
             maker.ExecSQL(QStringLiteral("insert into t(name) values ('a'), ('b'), ('c')"));
+            // An index a query by name uses, which pragma optimize would
+            // then analyze.
+            maker.ExecSQL(QStringLiteral("create index t_name on t(name)"));
         }
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
     }
@@ -102,7 +105,19 @@ TEST_F(SQLiteReadOnly, WhatWouldWriteIsRefusedBeforeItRunsAndNothingChanges)
         {QStringLiteral("begin immediate"), QStringLiteral("it controls transactions")},
         {QStringLiteral("savepoint s"), QStringLiteral("it controls transactions")},
         {QStringLiteral("analyze"), QStringLiteral("it changes the structure of the database")},
+        // A table-valued pragma in a later arm prepares its own statement
+        // only once the first arm has handed over its rows.
+        {QStringLiteral("select id from t where name = 'a' union all select * from pragma_optimize"),
+         QStringLiteral("it runs the pragma \"optimize\"")},
+        {QStringLiteral("select * from pragma_journal_mode"), QStringLiteral("it runs the pragma \"journal_mode\"")},
+        {QStringLiteral("select 1; delete from t"), QStringLiteral("it holds more than one statement")},
     };
+    const auto bytes = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes(database);
+    ASSERT_FALSE(before.isEmpty());
     // On a connection of the user's, for a report's dataset; and on a
     // document's connection, for any dataset.
     for (const bool fromDocument : {false, true}) {
@@ -122,7 +137,16 @@ TEST_F(SQLiteReadOnly, WhatWouldWriteIsRefusedBeforeItRunsAndNothingChanges)
         EXPECT_EQ(scalar(database, QStringLiteral("pragma user_version")).toInt(), 0);
         EXPECT_EQ(scalar(database, QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("delete"));
         EXPECT_FALSE(QFile::exists(database + QStringLiteral("-wal")));
+        EXPECT_EQ(bytes(database), before);
     }
+    // A dataset reads this way unless its owner says the user typed it.
+    TSQLConnection conn;
+    conn.DatabaseName = database;
+    TSQLQuery plain;
+    plain.SetConnection(&conn);
+    plain.SetSQL(QStringLiteral("delete from t returning id"));
+    EXPECT_THROW(plain.Open(), EStatementRefused);
+    EXPECT_EQ(scalar(database, QStringLiteral("select count(*) from t")).toInt(), 3);
 }
 
 TEST_F(SQLiteReadOnly, ReadingStaysAsItWas)
@@ -180,6 +204,7 @@ TEST_F(SQLiteReadOnly, NoConnectionLoadsAnExtension)
     conn.Open();
     TSQLQuery query;
     query.SetConnection(&conn);
+    query.SetOnlyReads(false);
     query.SetSQL(QStringLiteral("select load_extension('%1')").arg(library));
     try {
         query.Open();
@@ -206,6 +231,45 @@ TEST_F(SQLiteReadOnly, TheAuthorizerHoldsOnlyTheStatementOfTheDatasetThatOnlyRea
     EXPECT_EQ(reading.RecordCount(), 3);
     EXPECT_EQ(conn.ExecSQL(QStringLiteral("delete from t where id = 3")), 1);
     EXPECT_EQ(scalar(database, QStringLiteral("select count(*) from t")).toInt(), 2);
+}
+
+} // namespace
+} // namespace tabulix
+
+namespace tabulix {
+namespace {
+
+// What reaches a server through ODBC as one statement: a ";" with more after
+// it counts, however one of the engines would read the quotes and comments
+// around it.
+TEST(OdbcStatements, ATextWithMoreAfterASeparatorIsSeveral)
+{
+    const struct {
+        const char *sql;
+        bool several;
+    } cases[] = {
+        {"select 1", false},
+        {"select 1;", false},
+        {"select 1; -- done", false},
+        {"select ';' as s, \"a;b\" from t", false},
+        {"select 'it''s; fine'", false},
+        {"select 1 /* ; */", false},
+        {"rollback; delete from t; select 1", true},
+        {"select 1;delete from t", true},
+        // A backslash ends no quote for the standard reading, escapes one
+        // for MySQL's.
+        {"select 'a\\'; delete from t; -- '", true},
+        {"select 'a\\'' ; delete from t", true},
+        // "#" starts a comment for MySQL only; "--x" is none there.
+        {"select 1 # ;\ndelete from t", true},
+        {"select 1 --x\n; delete from t", true},
+        {"select 1 # '\n; delete from t -- '", true},
+        // MySQL runs the inside of "/*!".
+        {"select 1 /*! ; delete from t */", true},
+        {"select $$;$$", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HoldsSeveralStatements(QString::fromUtf8(c.sql)), c.several) << c.sql;
 }
 
 } // namespace

@@ -49,13 +49,15 @@ TEST_P(ReportExpressionsDb, QueryResultReadsAndNeverWrites)
     box->SetName("Box1");
     const auto eval = [&](const QString &e) { return report.ExpressionValue(e, box); };
 
-    EXPECT_EQ(eval(QStringLiteral("query_res(1, 'select amount from %1 where id = ' + to_string(dataset_field_val(1, 'id'))) * 2")
+    EXPECT_EQ(eval(QStringLiteral(
+                       "query_res(1, 'select amount from %1 where id = ' + to_string(dataset_field_val(1, 'id'))) * 2")
                        .arg(table)),
               "21");
     EXPECT_EQ(eval(QStringLiteral("query_res(1, 'select name from %1 where id = 2') + '!'").arg(table)), "Bob!");
     EXPECT_EQ(eval(QStringLiteral("query_res(1, 'select count(*) from %1') > 1").arg(table)), "True");
 
-    const QString before = clientRows(GetParam().service, s, "select id, name from " + table + " order by id").join(';');
+    const QString before = clientRows(GetParam().service, s, "select id, name from " + table + " order by id")
+                               .join(';');
     QStringList refused = {QStringLiteral("select 1; delete from %1"), QStringLiteral("update %1 set name = ''x''"),
                            QStringLiteral("delete from %1")};
     if (GetParam().service == Service::PostgreSQL)
@@ -115,8 +117,9 @@ TEST_P(ReportExpressionsDb, QueryResultMidReportLeavesTheDatasetsUnreadRows)
 
 INSTANTIATE_TEST_SUITE_P(Servers, ReportExpressionsDb, testing::ValuesIn(kReportServers), serverCaseName);
 
-// Firebird: a selectable procedure can write while query_res reads from it;
-// what it wrote is rolled back with the transaction query_res ran in.
+// Firebird: query_res reads in a read-only transaction, so a selectable
+// procedure that would write, in that transaction or in an autonomous one of
+// its own, stops with the server's reason and the rows stay.
 TEST_F(ReportExpressionsDbFirebird, QueryResultLeavesNoWriteBehind)
 {
     TABULIX_REQUIRE_SERVICE(s, Service::Firebird);
@@ -127,13 +130,19 @@ TEST_F(ReportExpressionsDbFirebird, QueryResultLeavesNoWriteBehind)
                                          "set term ^;\n"
                                          "create procedure %1_p returns (n integer) as begin "
                                          "insert into %1 values (99, 'ghost'); n = 1; suspend; end^\n"
+                                         "create procedure %1_a returns (n integer) as begin "
+                                         "in autonomous transaction do delete from %1; n = 1; suspend; end^\n"
                                          "set term ;^\ncommit;\n")
                               .arg(table))
                     .ok());
     struct Drop {
         const ServiceSettings &s;
         QString table;
-        ~Drop() { runClient(Service::Firebird, s, QStringLiteral("drop procedure %1_p;\ndrop table %1;\n").arg(table)); }
+        ~Drop()
+        {
+            runClient(Service::Firebird, s,
+                      QStringLiteral("drop procedure %1_p;\ndrop procedure %1_a;\ndrop table %1;\n").arg(table));
+        }
     } drop{s, table};
 
     TwzReportDataOptions &data = *report.DataOptions();
@@ -145,14 +154,23 @@ TEST_F(ReportExpressionsDbFirebird, QueryResultLeavesNoWriteBehind)
     data.DatasetFirst();
     auto *box = new TWZTestBox(report.Bands[4]);
     box->SetName("Box1");
-    EXPECT_EQ(report.ExpressionValue(QStringLiteral("query_res(1, 'select n from %1_p')").arg(table), box), "1");
-    EXPECT_EQ(clientScalar(Service::Firebird, s, "select count(*) from " + table + ";"), "1");
+    EXPECT_EQ(report.ExpressionValue(QStringLiteral("query_res(1, 'select count(*) from %1')").arg(table), box), "1");
+    for (const char *procedure : {"_p", "_a"}) {
+        SCOPED_TRACE(procedure);
+        try {
+            report.ExpressionValue(QStringLiteral("query_res(1, 'select n from %1%2')").arg(table, procedure), box);
+            ADD_FAILURE() << "the procedure ran";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("read-only transaction"))) << e.message().toStdString();
+        }
+    }
     auto *connection = qobject_cast<TSQLConnection *>(data.DBObj());
     ASSERT_NE(connection, nullptr);
     EXPECT_FALSE(connection->InTransaction());
-    // The procedure can only be dropped once no connection uses it.
+    // The procedures can only be dropped once no connection uses them.
     data.DeactivateDataset();
     connection->Close();
+    EXPECT_EQ(clientScalar(Service::Firebird, s, "select count(*) from " + table + ";"), "1");
 }
 
 } // namespace

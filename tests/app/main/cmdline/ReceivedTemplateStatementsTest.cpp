@@ -4,13 +4,17 @@
 // table, set a pragma or load a library is refused before it runs, the run
 // ends with a message that says so and why, and nothing on disk changes.
 
+#include "platform/data/SqlConnection.h"
 #include "tests/app/main/cmdline/CommandLineTestSupport.h"
 #include "tests/app/services/AppTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/wzcommon/dataaccess/DriverProbes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -117,6 +121,154 @@ TEST_F(ReceivedTemplate, ItsStatementsAreRefusedBeforeTheyWriteAndTheRunSaysWhy)
     EXPECT_EQ(scalar(other, QStringLiteral("select count(*) from t")).toInt(), 3);
     EXPECT_EQ(scalar(database, QStringLiteral("pragma user_version")).toInt(), 0);
     EXPECT_FALSE(marker.loaded());
+}
+
+// The user's own ODBC data sources, as many users keep them: the server's
+// user and password stored with each. A received template names only the
+// data source; its statements still only read.
+class ReceivedTemplateOdbcDb : public ReceivedTemplate {
+protected:
+    struct Server {
+        Service service;
+        const char *driver;
+        const char *dsn;
+    };
+    // Runs the fixture's own statements on the server.
+    static void exec(const Server &server, const ServiceSettings &s, const QStringList &statements)
+    {
+        TSQLConnection conn;
+        conn.SetDriverName(server.service == Service::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"));
+        conn.HostName = s.host;
+        conn.Port = s.port;
+        conn.UserName = s.user;
+        conn.Password = s.password;
+        conn.DatabaseName = s.database;
+        conn.Open();
+        for (const QString &sql : statements)
+            conn.ExecSQL(sql);
+    }
+    static int count(const Server &server, const ServiceSettings &s, const QString &table)
+    {
+        TSQLConnection conn;
+        conn.SetDriverName(server.service == Service::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"));
+        conn.HostName = s.host;
+        conn.Port = s.port;
+        conn.UserName = s.user;
+        conn.Password = s.password;
+        conn.DatabaseName = s.database;
+        conn.Open();
+        QSqlQuery q(conn.Database());
+        return q.exec(QStringLiteral("select count(*) from %1").arg(table)) && q.next() ? q.value(0).toInt() : -1;
+    }
+};
+
+TEST_F(ReceivedTemplateOdbcDb, OnTheUsersOwnDataSourcesItsStatementsOnlyRead)
+{
+    const Server servers[] = {
+        {Service::MariaDB, "/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so", "mydsn"},
+        {Service::PostgreSQL, "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so", "pgdsn"},
+    };
+    for (const Server &server : servers) {
+        SCOPED_TRACE(server.dsn);
+        TABULIX_REQUIRE_SERVICE(s, server.service);
+        if (!QFile::exists(QLatin1String(server.driver))) {
+            if (runningOnCi())
+                FAIL() << "the ODBC driver is missing: " << server.driver;
+            GTEST_SKIP() << "the ODBC driver is not installed: " << server.driver;
+        }
+        const bool maria = server.service == Service::MariaDB;
+        {
+            QFile drivers(home.path("odbcinst.ini"));
+            ASSERT_TRUE(drivers.open(QIODevice::WriteOnly));
+            drivers.write(QStringLiteral("[MariaDB Unicode]\nDriver=%1\n\n[PostgreSQL Unicode]\nDriver=%2\n")
+                              .arg(QLatin1String(servers[0].driver), QLatin1String(servers[1].driver))
+                              .toUtf8());
+            QFile sources(home.path("odbc.ini"));
+            ASSERT_TRUE(sources.open(QIODevice::WriteOnly));
+            sources.write((maria ? QStringLiteral("[mydsn]\nDriver=MariaDB Unicode\nSERVER=%1\nPORT=%2\nDATABASE=%3\n"
+                                                  "USER=%4\nPASSWORD=%5\n")
+                                 : QStringLiteral("[pgdsn]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=%2\n"
+                                                  "Database=%3\nUsername=%4\nPassword=%5\n"))
+                              .arg(s.host)
+                              .arg(s.port)
+                              .arg(s.database, s.user, s.password)
+                              .toUtf8());
+        }
+        const QString suffix = QString::number(QCoreApplication::applicationPid());
+        const QString t = QStringLiteral("odbc_t") + suffix;
+        const QString m = QStringLiteral("odbc_m") + suffix;
+        const QString p = QStringLiteral("odbc_p") + suffix;
+        const QString f = QStringLiteral("odbc_f") + suffix;
+        if (maria) {
+            exec(server, s,
+                 {QStringLiteral("create table %1 (id integer) engine=InnoDB").arg(t),
+                  QStringLiteral("insert into %1 values (1), (2), (3)").arg(t),
+                  QStringLiteral("create table %1 (id integer) engine=MyISAM").arg(m),
+                  QStringLiteral("insert into %1 values (1), (2), (3)").arg(m),
+                  QStringLiteral("create procedure %1() delete from %2").arg(p, t),
+                  QStringLiteral("create function %1() returns integer modifies sql data begin delete from %2; "
+                                 "return 1; end")
+                      .arg(f, m)});
+        } else {
+            exec(server, s,
+                 {QStringLiteral("create table %1 (id integer)").arg(t),
+                  QStringLiteral("insert into %1 values (1), (2), (3), (4), (5)").arg(t)});
+        }
+        const auto dropAll = qScopeGuard([&] {
+            exec(server, s,
+                 maria ? QStringList{QStringLiteral("drop function %1").arg(f),
+                                     QStringLiteral("drop procedure %1").arg(p), QStringLiteral("drop table %1").arg(m),
+                                     QStringLiteral("drop table %1").arg(t)}
+                       : QStringList{QStringLiteral("drop table %1").arg(t)});
+        });
+        struct Case {
+            QString sql;
+            QString said; // in the run's messages
+        };
+        const QString before = QStringLiteral("The statement was refused before it ran: ");
+        QList<Case> cases{
+            {QStringLiteral("delete from %1").arg(t), before + QStringLiteral("it returns no rows")},
+            {QStringLiteral("rollback; delete from %1; select 1 as id").arg(t),
+             before + QStringLiteral("it holds more than one statement")},
+        };
+        if (maria) {
+            cases.append({QStringLiteral("call %1()").arg(p), before + QStringLiteral("it returns no rows")});
+            cases.append({QStringLiteral("select %1() as id").arg(f), QStringLiteral("READ ONLY transaction")});
+        } else {
+            cases.append({QStringLiteral("with d as (delete from %1 returning *) select count(*) as id from d").arg(t),
+                          QStringLiteral("read-only transaction")});
+        }
+        for (int i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].sql.toStdString());
+            // A FireDAC data source name, and an ADO string naming it.
+            TWZReport report;
+            TwzReportDataOptions *data = report.DataOptions();
+            data->SetDataSourceType(rdstDB);
+            TConnectionAttrs attrs;
+            if (i % 2 == 0) {
+                attrs.Initialize(grwFireDAC, ddUnknown, dntUnknown);
+                attrs.SetParamValue(cprDriverID, QStringLiteral("ODBC"));
+                attrs.SetParamValue(cprDataSource, QLatin1String(server.dsn));
+            } else {
+                attrs.Initialize(grwADO, ddUnknown, dntConString);
+                attrs.SetParamValue(cprDatabase, QStringLiteral("<constr>DSN=%1;").arg(QLatin1String(server.dsn)));
+            }
+            attrs.SetParamValue(cprName, QStringLiteral("Colleague"));
+            data->SetConnectionAttrs(&attrs);
+            data->SetDatasetType(rdstQuery);
+            data->SetDatasetText(cases[i].sql);
+            data->UpdateParams();
+            layOutOrders(report);
+            const QString file = home.path(QStringLiteral("%1-%2.dtt").arg(QLatin1String(server.dsn)).arg(i));
+            report.SaveToFile(file);
+            const QString errors = print(file);
+            EXPECT_TRUE(errors.contains(cases[i].said)) << errors.toStdString();
+            EXPECT_FALSE(errors.contains(QLatin1String("returns no result set"))) << errors.toStdString();
+        }
+        EXPECT_EQ(count(server, s, t), maria ? 3 : 5);
+        if (maria)
+            EXPECT_EQ(count(server, s, m), 3);
+    }
 }
 
 } // namespace
