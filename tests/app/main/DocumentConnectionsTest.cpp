@@ -472,6 +472,30 @@ TEST_F(DocumentConnectionGui, AReceivedTemplateOnTheSameFileLeavesTheUsersReport
             ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
             EXPECT_EQ(saved.readAll(), bytes[file]) << file.toStdString();
         }
+        // The user changes a report's description and, leaving it, saves it:
+        // the file keeps its own connection name.
+        preview(users.last());
+        click(form.Pages->tabBar(), form.Pages->tabBar()->tabRect(form.Pages->indexOf(form.DesignSheet)).center());
+        click(form.DesignPages, form.DesignPages->tabRect(0).center());
+        form.DescrMemo->setFocus();
+        form.DescrMemo->selectAll();
+        QTest::keyClicks(form.DescrMemo, "Checked");
+        preview(QStringLiteral("colleague.dtt"));
+        EXPECT_TRUE(promptMessages().join(QLatin1String(" | ")).contains(QLatin1String("Report template was changed")));
+        {
+            QFile saved(folder + QLatin1Char('/') + users.last());
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            const QByteArray text = saved.readAll();
+            EXPECT_TRUE(text.contains("Description = 'Checked'")) << text.left(600).toStdString();
+            EXPECT_TRUE(text.contains("Value = 'Shop data'")) << text.left(600).toStdString();
+            EXPECT_FALSE(text.contains("Colleague data"));
+        }
+        // The next round starts from the user's reports as they were.
+        {
+            QFile saved(folder + QLatin1Char('/') + users.last());
+            ASSERT_TRUE(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(saved.write(bytes[users.last()]), bytes[users.last()].size());
+        }
         // No registered database took the colleague's name in place of its own.
         if (const int taken = databases.IndexOfName(QStringLiteral("Colleague data")); taken >= 0) {
             EXPECT_TRUE(databases.GetItem(taken)->FromDocument());
