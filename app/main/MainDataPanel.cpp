@@ -291,15 +291,14 @@ int MainDataPanel::CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs)
     m_databases.FindByAttrs(Attrs, false, false, info, index, ref);
     if (!info) {
         // Registered so that the data-source panel can show it, as the
-        // template's: every opening of the entry checks it as such.
+        // template's: every opening of the entry checks it as such. The
+        // name the entry gets is no change to the template.
         TConnectionAttrs attrs;
         attrs.Assign(&Attrs);
         attrs.SetOrigin(coDocument);
         const QString name = attrs.Name().trimmed();
-        if (name.isEmpty() || m_databases.IndexOfName(name) >= 0) {
+        if (name.isEmpty() || m_databases.IndexOfName(name) >= 0)
             attrs.SetParamValue(cprName, m_databases.GetUniqueDescr(attrs.DBDriver(), QString()));
-            m_window.Report()->SetModified(true);
-        }
         info = m_databases.Add(attrs);
     }
     const QString name = info->Name();

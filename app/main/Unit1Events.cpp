@@ -13,6 +13,7 @@
 #include "app/main/help/HelpCommands.h"
 #include "app/preview/repview.h"
 #include "app/services/AppStartup.h"
+#include "app/services/CommandLine.h"
 #include "app/services/myutils.h"
 #include "platform/graphics/Canvas.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -154,7 +155,7 @@ void TForm1::FormShow()
 bool TForm1::FormCloseQuery()
 {
     ClosePreview();
-    if (!CheckReportToSave(true))
+    if (!CheckReportToSave(CloseMayBeCancelled()))
         return false;
     if (m_help)
         m_help->Uninstall();

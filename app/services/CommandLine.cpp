@@ -587,6 +587,11 @@ void EndFailedCommandLineRun(TCommandLineHost &Host)
         Host.CloseMainWindow();
 }
 
+bool CloseMayBeCancelled()
+{
+    return !CommandLineState().PrintAndCloseRun;
+}
+
 void SetCommandLinePrinted()
 {
     CommandLineState().Printed = true;

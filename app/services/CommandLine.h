@@ -164,6 +164,10 @@ bool AsksForUnattendedPrint(const QStringList &Arguments);
 // After a failure that ends the command-line run: without a display a print
 // run closes the main window (the failure's message was written already).
 void EndFailedCommandLineRun(TCommandLineHost &Host);
+// Whether the main window's closing may be held by a question: not in a
+// print-and-close run, which always ends, as nobody may be there to
+// answer.
+bool CloseMayBeCancelled();
 // The preview reports that the command-line print succeeded.
 void SetCommandLinePrinted();
 

@@ -367,8 +367,20 @@ void TOpener::findSavedConnection()
                 if (live)
                     DBObj = live;
                 Attrs.DeleteParam(cprTemporary);
-                found->ConnectionAttrs()->MergeFrom(Attrs);
-                Attrs.Assign(found->ConnectionAttrs());
+                if (Origin == coDocument) {
+                    // Matched by the place alone: the document keeps its
+                    // own name and adds nothing to the entry.
+                    const TConnectionAttr *name = Attrs.AttrByParam(cprName);
+                    const QString own = name ? name->Value() : QString();
+                    Attrs.Assign(found->ConnectionAttrs());
+                    if (name)
+                        Attrs.SetParamValue(cprName, own);
+                    else
+                        Attrs.DeleteParam(cprName);
+                } else {
+                    found->ConnectionAttrs()->MergeFrom(Attrs);
+                    Attrs.Assign(found->ConnectionAttrs());
+                }
                 auto *ado = qobject_cast<TADOConnection *>(live);
                 if (ado && ado->Connected()) {
                     format = GetConnectionStringDriverName(found->ConnectionString());
@@ -377,8 +389,13 @@ void TOpener::findSavedConnection()
                 }
             }
         }
-        if (connName.isEmpty() && Index < 0)
-            Attrs.SetParamValue(cprName, DBList->GetUniqueDescr(ddUnknown, QString()));
+        if (connName.isEmpty() && Index < 0) {
+            // A document without a name keeps none; only its entry gets one.
+            if (Origin == coDocument)
+                registerName = DBList->GetUniqueDescr(ddUnknown, QString());
+            else
+                Attrs.SetParamValue(cprName, DBList->GetUniqueDescr(ddUnknown, QString()));
+        }
         return;
     }
     TDBConnectionInfo *entry = DBList->GetItem(Index);
@@ -394,7 +411,9 @@ void TOpener::findSavedConnection()
         if (live->Connected())
             format = GetConnectionStringDriverName(entry->ConnectionString());
     }
-    entry->ConnectionAttrs()->MergeFrom(Attrs);
+    // A document adds nothing to a registered entry.
+    if (Origin != coDocument)
+        entry->ConnectionAttrs()->MergeFrom(Attrs);
     Attrs.Assign(entry->ConnectionAttrs());
 }
 
@@ -827,14 +846,12 @@ void TOpener::registerConnection()
         Index = 0;
     }
     entry = DBList->GetItem(Index);
-    if (registerName.isEmpty()) {
-        entry->SetConnectionAttrs(Attrs);
-    } else {
-        TConnectionAttrs renamed;
-        renamed.Assign(&Attrs);
-        renamed.SetParamValue(cprName, registerName);
-        entry->SetConnectionAttrs(renamed);
-    }
+    // A registered entry keeps its name whatever description it was
+    // reached by.
+    TConnectionAttrs named;
+    named.Assign(&Attrs);
+    named.SetParamValue(cprName, entry->Name().isEmpty() ? nameToRegister() : entry->Name());
+    entry->SetConnectionAttrs(named);
     entry->ConnectionAttrs()->SetOrigin(CheckOrigin);
     entry->ConnectionObjects()->SetConnection(conn);
     int serverVersion = 0;

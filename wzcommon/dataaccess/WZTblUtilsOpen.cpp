@@ -701,13 +701,27 @@ void TEngineOpener::findSaved(bool afterConnect)
                 Index = foundIndex;
                 if (live && !afterConnect)
                     DBObj = live;
-                Desc->DeleteParam(cprTemporary);
-                found->ConnectionAttrs()->MergeFrom(*Desc);
-                Desc->Assign(found->ConnectionAttrs());
+                if (Origin == coDocument) {
+                    // Matched by the place alone: the document opens as the
+                    // entry, and neither takes anything of the other, least
+                    // of all its name.
+                    entryCopy = std::make_unique<TConnectionAttrs>();
+                    entryCopy->Assign(found->ConnectionAttrs());
+                    Desc = entryCopy.get();
+                } else {
+                    Desc->DeleteParam(cprTemporary);
+                    found->ConnectionAttrs()->MergeFrom(*Desc);
+                    Desc->Assign(found->ConnectionAttrs());
+                }
             }
         }
-        if (!afterConnect && connName.isEmpty() && Index < 0)
-            Desc->SetParamValue(cprName, DBList->GetUniqueDescr(ddUnknown, QString()));
+        if (!afterConnect && connName.isEmpty() && Index < 0) {
+            // A document without a name keeps none; only its entry gets one.
+            if (Origin == coDocument)
+                registerName = DBList->GetUniqueDescr(ddUnknown, QString());
+            else
+                Desc->SetParamValue(cprName, DBList->GetUniqueDescr(ddUnknown, QString()));
+        }
         return;
     }
     if (afterConnect)
@@ -727,7 +741,9 @@ void TEngineOpener::findSaved(bool afterConnect)
         }
         DBObj = live;
     }
-    entry->ConnectionAttrs()->MergeFrom(*Desc);
+    // A document adds nothing to a registered entry.
+    if (Origin != coDocument)
+        entry->ConnectionAttrs()->MergeFrom(*Desc);
     if (Engine == grwBDE)
         Desc->Assign(entry->ConnectionAttrs());
 }
@@ -909,6 +925,10 @@ void TEngineOpener::registerConnection(const QString &rememberedUser, bool saveD
         Index = 0;
     }
     entry = DBList->GetItem(Index);
+    // A registered entry keeps its name whatever description it was
+    // reached by.
+    if (!entry->Name().isEmpty())
+        copy.SetParamValue(cprName, entry->Name());
     entry->ConnectionObjects()->SetConnection(DBObj);
     entry->SetConnectionAttrs(copy);
     entry->TempPassword = Password;
@@ -937,7 +957,7 @@ bool TEngineOpener::Run()
     if (TDBConnectionInfo *entry = ownEntry())
         CheckOrigin = OriginAfterLookup(*entry->ConnectionAttrs(), *Desc, Origin);
     if (nameRead.isEmpty())
-        connName = Desc->Name();
+        connName = Desc->Name().isEmpty() ? registerName : Desc->Name();
 
     bool result = false;
     if ((DBObj && isConnected(DBObj)) || !NeedCreate) {

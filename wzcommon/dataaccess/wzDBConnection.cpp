@@ -1861,6 +1861,10 @@ void TDBConnectionInfoList::FindByAttrs(const TConnectionAttrs &attrs, bool stri
             return true;
         if (!name.isEmpty() && checkName)
             return false;
+        // A document's entry lends its name to no description that has
+        // one of its own, whatever place they share.
+        if (!name.isEmpty() && e->FromDocument())
+            return false;
         if (e->DBInterface() != engine)
             return false;
         if (engine != grwADO) {

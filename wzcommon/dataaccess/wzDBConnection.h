@@ -523,6 +523,9 @@ public:
     void GetFileList(const QString &fileMask, bool append, TStrings &list) const;
     void GetFileList(TDBDrv dbDriver, TStrings &list) const;
     void GetFileList(TDbEngine dbe, TStrings &list) const;
+    // The entry a description stands for. Loosely: one of its name, or one
+    // pointing at its place; an entry from a document only by its name when
+    // the description has one.
     void FindByAttrs(const TConnectionAttrs &attrs, bool strictCheck, bool checkName, TDBConnectionInfo *&dbInfo,
                      int &dbInfoListIndex, QObject *&connectionRef) const;
 

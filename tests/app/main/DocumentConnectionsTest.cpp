@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -400,6 +401,112 @@ TEST_F(DocumentConnectionGui, ATemplateOnTheUsersSQLiteDataSourceReadsThroughThe
         << refused.toStdString();
     keepArtefact(grabImage(&form), "app", "document-connection-sqlite-odbc-refused");
     EXPECT_FALSE(marker.loaded());
+}
+
+// The user's reports on the user's SQLite file, and a colleague's template
+// naming its connection otherwise on that same file: previewing the
+// colleague's template carries its name onto nothing of the user's, whether
+// the user's database was registered before or only the reports name it.
+TEST_F(DocumentConnectionGui, AReceivedTemplateOnTheSameFileLeavesTheUsersReportsTheirConnection)
+{
+    TConnectionAttrs own;
+    own.Initialize(grwFireDAC, ddSQLite, dntFile);
+    own.SetParamValue(cprName, QStringLiteral("Shop data"));
+    own.SetParamValue(cprDatabase, database);
+    TConnectionAttrs colleague;
+    colleague.Initialize(grwFireDAC, ddSQLite, dntFile);
+    colleague.SetParamValue(cprName, QStringLiteral("Colleague data"));
+    colleague.SetParamValue(cprDatabase, database);
+    const QStringList users{QStringLiteral("sales.dtt"), QStringLiteral("huge.dtt")};
+    QMap<QString, QByteArray> bytes;
+    for (const QString &file : users) {
+        QFile saved(saveTemplate(file, file, &own));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        bytes[file] = saved.readAll();
+    }
+    saveTemplate(QStringLiteral("colleague.dtt"), QStringLiteral("colleague.dtt"), &colleague);
+
+    for (const bool registered : {true, false}) {
+        SCOPED_TRACE(registered ? "the user's database registered" : "only the reports name it");
+        TForm1 form;
+        TDBConnectionInfoList &databases = *form.DBConnectionInfoList();
+        databases.Clear();
+        if (registered)
+            databases.Add(own);
+        form.Settings.IntegratedPreview = true;
+        showWindow(form);
+        // Whatever is asked is answered Yes: a question to save writes.
+        answer = IDYES;
+        const auto preview = [&](const QString &file) {
+            const int row = rowOf(form, file);
+            ASSERT_GT(row, 0);
+            click(form.Grid->viewport(), form.Grid->CellRect(1, row).center());
+            ASSERT_EQ(form.Report()->ReportOptions()->Description(), file);
+            pressKey(form, Qt::Key_P, Qt::ControlModifier);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        // The colleague's template is the first in the list, so it is the
+        // one selected at the start.
+        ASSERT_EQ(form.Report()->ReportOptions()->Description(), QStringLiteral("colleague.dtt"));
+        prompts.clear();
+        preview(QStringLiteral("colleague.dtt"));
+        // Nor is the colleague's template given the user's name.
+        EXPECT_EQ(form.Report()->DataOptions()->ConnectionAttrs()->Name(), QStringLiteral("Colleague data"));
+        for (const QString &file : users) {
+            SCOPED_TRACE(file.toStdString());
+            preview(file);
+            EXPECT_EQ(form.Report()->DataOptions()->ConnectionAttrs()->Name(), QStringLiteral("Shop data"));
+            QTabBar *pages = form.Pages->tabBar();
+            click(pages, pages->tabRect(form.Pages->indexOf(form.DesignSheet)).center());
+            ASSERT_EQ(form.Pages->currentWidget(), form.DesignSheet);
+            clickDataSourceTab(form);
+            EXPECT_EQ(form.DataPanel().Controls().DSCombo->Text(), QStringLiteral("Shop data"));
+        }
+        keepArtefact(grabImage(&form), "app",
+                     registered ? "document-connection-own-name-registered" : "document-connection-own-name");
+        // Leaving the user's report asks nothing: it was not changed.
+        preview(QStringLiteral("colleague.dtt"));
+        EXPECT_EQ(promptMessages().join(QLatin1String(" | ")).toStdString(), "");
+        for (const QString &file : users) {
+            QFile saved(folder + QLatin1Char('/') + file);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_EQ(saved.readAll(), bytes[file]) << file.toStdString();
+        }
+        // The user changes a report's description and, leaving it, saves it:
+        // the file keeps its own connection name.
+        preview(users.last());
+        click(form.Pages->tabBar(), form.Pages->tabBar()->tabRect(form.Pages->indexOf(form.DesignSheet)).center());
+        click(form.DesignPages, form.DesignPages->tabRect(0).center());
+        form.DescrMemo->setFocus();
+        form.DescrMemo->selectAll();
+        QTest::keyClicks(form.DescrMemo, "Checked");
+        preview(QStringLiteral("colleague.dtt"));
+        EXPECT_TRUE(promptMessages().join(QLatin1String(" | ")).contains(QLatin1String("Report template was changed")));
+        {
+            QFile saved(folder + QLatin1Char('/') + users.last());
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            const QByteArray text = saved.readAll();
+            EXPECT_TRUE(text.contains("Description = 'Checked'")) << text.left(600).toStdString();
+            EXPECT_TRUE(text.contains("Value = 'Shop data'")) << text.left(600).toStdString();
+            EXPECT_FALSE(text.contains("Colleague data"));
+        }
+        // The next round starts from the user's reports as they were.
+        {
+            QFile saved(folder + QLatin1Char('/') + users.last());
+            ASSERT_TRUE(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(saved.write(bytes[users.last()]), bytes[users.last()].size());
+        }
+        // No registered database took the colleague's name in place of its own.
+        if (const int taken = databases.IndexOfName(QStringLiteral("Colleague data")); taken >= 0) {
+            EXPECT_TRUE(databases.GetItem(taken)->FromDocument());
+        }
+        if (registered) {
+            const int index = databases.IndexOfName(QStringLiteral("Shop data"));
+            ASSERT_GE(index, 0);
+            EXPECT_FALSE(databases.GetItem(index)->FromDocument());
+        }
+        answer = -1;
+    }
 }
 
 } // namespace

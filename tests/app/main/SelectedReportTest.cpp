@@ -165,8 +165,8 @@ TEST_F(SelectedReportGui, ADatabaseReportRegistersItsDatabaseOnce)
     }
     EXPECT_EQ(form.DBConnectionInfoList()->Count(), registered);
 
-    // A SQLite report without a name: registered under a new name (the
-    // report now differs from its file), selected, and found the next time.
+    // A SQLite report without a name: registered under a new name, which
+    // is no change to the report, selected, and found the next time.
     {
         TWZReport report;
         report.ReportOptions()->SetDescription("Local");
@@ -180,7 +180,8 @@ TEST_F(SelectedReportGui, ADatabaseReportRegistersItsDatabaseOnce)
     const QString name = form.DBConnectionInfoList()->GetItem(registered)->Name();
     EXPECT_FALSE(name.isEmpty());
     EXPECT_EQ(form.DataPanel().Controls().DSCombo->currentText(), name);
-    EXPECT_TRUE(form.Report()->Modified());
+    EXPECT_FALSE(form.Report()->Modified());
+    EXPECT_TRUE(form.Report()->DataOptions()->ConnectionAttrs()->Name().isEmpty());
     select(form, "a.dtt");
     EXPECT_EQ(form.DataPanel().Controls().DSCombo->currentIndex(), -1);
     form.Report()->SetModified(false);

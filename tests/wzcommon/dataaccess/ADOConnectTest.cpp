@@ -128,6 +128,55 @@ TEST(ADOConnect, TextFileAndFolderOpenThroughTheTextDriver)
     }
 }
 
+// A document's description on the folder of a registered entry of another
+// name opens as that entry, and neither takes anything of the other: not
+// the name, not an attribute. A document without a name keeps none; only
+// the entry made for it gets the first free one.
+TEST(ADOConnect, ADocumentOnARegisteredPlaceLeavesTheEntryAndItselfAsTheyWere)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    touch(dir.filePath(QStringLiteral("sales.csv")));
+    touch(elsewhere.filePath(QStringLiteral("notes.csv")));
+    TDBConnectionInfoList list;
+    Call own(dir.path(), dntFolder, ddTXT);
+    own.list = &list;
+    ASSERT_TRUE(own.Open()) << own.error.toStdString();
+    ASSERT_EQ(list.Count(), 1);
+    ASSERT_EQ(list.GetItem(0)->Name(), QStringLiteral("Sales"));
+    ASSERT_FALSE(list.GetItem(0)->FromDocument());
+
+    Call colleague(dir.path(), dntFolder, ddTXT);
+    colleague.list = &list;
+    colleague.origin = coDocument;
+    colleague.attrs.SetParamValue(cprName, QStringLiteral("Colleague data"));
+    colleague.attrs.SetParamValue(cprApplication, QStringLiteral("Colleague's tool"));
+    colleague.attrs.SetModified(false);
+    ASSERT_TRUE(colleague.Open()) << colleague.error.toStdString();
+    if (colleague.dbObj == own.dbObj)
+        colleague.dbObj = nullptr; // the entry's live connection, owned by the first call
+    EXPECT_EQ(colleague.index, 0);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0)->Name(), QStringLiteral("Sales"));
+    EXPECT_FALSE(list.GetItem(0)->FromDocument());
+    EXPECT_EQ(list.GetItem(0)->ConnectionAttrs()->AttrByParam(cprApplication), nullptr);
+    EXPECT_EQ(colleague.attrs.Name(), QStringLiteral("Colleague data"));
+
+    Call nameless(elsewhere.path(), dntFolder, ddTXT);
+    nameless.list = &list;
+    nameless.origin = coDocument;
+    nameless.attrs.DeleteParam(cprName);
+    nameless.attrs.SetModified(false);
+    ASSERT_TRUE(nameless.Open()) << nameless.error.toStdString();
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetItem(nameless.index)->Name(), QStringLiteral("Db001"));
+    EXPECT_TRUE(list.GetItem(nameless.index)->FromDocument());
+    EXPECT_EQ(nameless.attrs.Name(), QString());
+    EXPECT_EQ(list.GetItem(1 - nameless.index)->Name(), QStringLiteral("Sales"));
+    for (int i = 0; i < list.Count(); ++i)
+        list.GetItem(i)->ConnectionObjects()->SetConnection(nullptr);
+}
+
 // A folder whose name holds ";" and "=" is opened as that folder: its name
 // cannot add keys to the string.
 TEST(ADOConnect, FolderNameThatLooksLikeKeys)
@@ -168,7 +217,8 @@ TEST(ADOConnect, DbaseFolderAndUnknownFolderFormats)
         EXPECT_EQ(call.Conn()->Target().Kind, atkDbaseFolder);
         EXPECT_EQ(call.Conn()->GetTableNames(false), (QStringList{"cust"}));
         EXPECT_EQ(call.attrs.ConnectionString(),
-                  QStringLiteral("Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=") + dir.path() + u';');
+                  QStringLiteral("Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=") + dir.path()
+                      + u';');
     }
     {
         // no format and nobody to ask
@@ -196,7 +246,8 @@ TEST(ADOConnect, DbaseFolderAndUnknownFolderFormats)
         ASSERT_TRUE(call.Open()) << call.error.toStdString();
         EXPECT_EQ(offered, -1);
         EXPECT_EQ(call.attrs.ConnectionString(),
-                  QStringLiteral("Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=") + dir.path() + u';');
+                  QStringLiteral("Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=") + dir.path()
+                      + u';');
     }
     {
         Call call(dir.path(), dntFolder);
@@ -232,8 +283,8 @@ TEST(ADOConnect, SqliteThroughItsOdbcDriver)
     // as a data source made through the installer, given by its bare name
     TStringList dsnAttrs;
     dsnAttrs.Add(QStringLiteral("Database=") + dbFile);
-    ASSERT_TRUE(ConfigureODBCDataSource(QStringLiteral("ShopDsn"), ODBC_REQUEST_ADD_DSN, QStringLiteral("SQLite3"), true,
-                                        &dsnAttrs));
+    ASSERT_TRUE(ConfigureODBCDataSource(QStringLiteral("ShopDsn"), ODBC_REQUEST_ADD_DSN, QStringLiteral("SQLite3"),
+                                        true, &dsnAttrs));
     {
         Call call(QStringLiteral("ShopDsn"), dntUnknown);
         TDBConnectionInfoList list;
@@ -257,9 +308,9 @@ TEST(ADOConnect, DataSourceReachedThroughTheThirdCandidate)
         Call call(QStringLiteral("Books;UID=x"), dntAlias);
         call.dbObj = fakeConnection(QStringLiteral("Provider=MSDASQL.1;Data Source=\"Books;UID=x\";"), &seen);
         ASSERT_TRUE(call.Open()) << call.error.toStdString();
-        EXPECT_EQ(seen, (QStringList{"DSN={Books;UID=x};", "DSN={Books;UID=x};",
-                                     "Extended Properties=\"DSN={Books;UID=x};\"",
-                                     "Provider=MSDASQL.1;Data Source=\"Books;UID=x\";"}));
+        EXPECT_EQ(seen,
+                  (QStringList{"DSN={Books;UID=x};", "DSN={Books;UID=x};", "Extended Properties=\"DSN={Books;UID=x};\"",
+                               "Provider=MSDASQL.1;Data Source=\"Books;UID=x\";"}));
         for (const QString &cs : seen)
             EXPECT_EQ(TranslateAdoConnectionString(cs).OdbcString, QStringLiteral("DSN={Books;UID=x};"));
     }
@@ -357,7 +408,8 @@ TEST(ADOConnect, UnavailableProviderAndUnsupportedFile)
                   dntConString);
         EXPECT_FALSE(call.Open());
         EXPECT_EQ(call.error,
-                  QStringLiteral("The provider \"Microsoft.Jet.OLEDB.4.0 (Excel 8.0)\" is not available on this system."));
+                  QStringLiteral(
+                      "The provider \"Microsoft.Jet.OLEDB.4.0 (Excel 8.0)\" is not available on this system."));
         EXPECT_EQ(call.dbObj, nullptr);
     }
     {
@@ -371,7 +423,8 @@ TEST(ADOConnect, UnavailableProviderAndUnsupportedFile)
         };
         EXPECT_FALSE(call.Open());
         EXPECT_EQ(call.error, QString());
-        EXPECT_TRUE(offeredError.contains(QLatin1String("is not available on this system"))) << offeredError.toStdString();
+        EXPECT_TRUE(offeredError.contains(QLatin1String("is not available on this system")))
+            << offeredError.toStdString();
         EXPECT_EQ(call.dbObj, nullptr);
     }
     {

@@ -164,6 +164,51 @@ TEST_F(OpenConnectionTest, SavedConnectionIsReusedWithoutPromptAndMovesToTheEnd)
     EXPECT_EQ(list.Count(), 2);
 }
 
+// A document's description on the place of a registered entry of another
+// name opens as that entry, and neither takes anything of the other: not
+// the name, not an attribute. A document without a name keeps none; only
+// the entry made for it gets the first free one.
+TEST_F(OpenConnectionTest, ADocumentOnARegisteredPlaceLeavesTheEntryAndItselfAsTheyWere)
+{
+    const QString path = sqliteFile(QStringLiteral("shared.sqlite"));
+    TDBConnectionInfoList list;
+    auto own = description(grwFireDAC, ddSQLite, dntFile, path);
+    own->SetParamValue(cprName, QStringLiteral("Shop data"));
+    list.Add(*own);
+    ASSERT_FALSE(list.GetItem(0)->FromDocument());
+
+    auto colleague = description(grwFireDAC, ddSQLite, dntFile, path);
+    colleague->SetParamValue(cprName, QStringLiteral("Colleague data"));
+    colleague->SetParamValue(cprApplication, QStringLiteral("Colleague's tool"));
+    // As a template's description comes from its file.
+    colleague->SetModified(false);
+    const QString colleagueBefore = colleague->AsString();
+    LocalOpenCall shared;
+    shared.origin = coDocument;
+    ASSERT_TRUE(shared.run(*colleague, &list)) << shared.error.toStdString();
+    std::unique_ptr<QObject> owned(shared.dbObj);
+    EXPECT_EQ(shared.index, 0);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(0)->Name(), QStringLiteral("Shop data"));
+    EXPECT_FALSE(list.GetItem(0)->FromDocument());
+    EXPECT_EQ(list.GetItem(0)->ConnectionAttrs()->AttrByParam(cprApplication), nullptr);
+    EXPECT_EQ(colleague->AsString(), colleagueBefore);
+
+    const QString elsewhere = sqliteFile(QStringLiteral("elsewhere.sqlite"));
+    auto nameless = description(grwFireDAC, ddSQLite, dntFile, elsewhere);
+    nameless->SetModified(false);
+    LocalOpenCall alone;
+    alone.origin = coDocument;
+    ASSERT_TRUE(alone.run(*nameless, &list)) << alone.error.toStdString();
+    std::unique_ptr<QObject> ownedToo(alone.dbObj);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(alone.index, 1);
+    EXPECT_EQ(list.GetItem(1)->Name(), QStringLiteral("Db001"));
+    EXPECT_TRUE(list.GetItem(1)->FromDocument());
+    EXPECT_EQ(nameless->Name(), QString());
+    EXPECT_EQ(list.GetItem(0)->Name(), QStringLiteral("Shop data"));
+}
+
 TEST_F(OpenConnectionTest, CheckOnlyAndNeedCreateLeaveNothingBehind)
 {
     const QString path = sqliteFile(QStringLiteral("check.sqlite"));
@@ -258,7 +303,8 @@ TEST_F(OpenConnectionTest, DbaseFilePathOpensItsFolderThroughTheAliasTable)
     ASSERT_EQ(list.Count(), 1);
 
     TDataSet *ds = nullptr;
-    ASSERT_TRUE(OpenDatasetOnConnection(ds, call.dbObj, grwBDE, ddBdeStd, rdstUnknown, QStringLiteral("people.csv"), true));
+    ASSERT_TRUE(
+        OpenDatasetOnConnection(ds, call.dbObj, grwBDE, ddBdeStd, rdstUnknown, QStringLiteral("people.csv"), true));
     std::unique_ptr<TDataSet> guard(ds);
     EXPECT_EQ(rowsOf(*ds), (QStringList{QStringLiteral("Ann|31"), QStringLiteral("Bob|42")}));
     TDataSet *query = nullptr;

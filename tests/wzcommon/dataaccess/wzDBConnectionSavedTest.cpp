@@ -306,6 +306,8 @@ TEST_F(SavedConnectionsTest, FindByAttrsLooseAndStrict)
     add("pg", ddPGSQL, "h", "/Data/Sales", "app");
     add("fb", ddFB, "h", "/data/sales.fdb", "sysdba");
     add("fb2", ddFB, "h", "/data/sales.fdb", "other");
+    add("doc", ddMYSQL, "d", "/shared", "");
+    list.GetItem(3)->ConnectionAttrs()->SetOrigin(coDocument);
     QObject live;
     list.GetItem(1)->ConnectionObjects()->SetConnection(&live);
 
@@ -337,6 +339,9 @@ TEST_F(SavedConnectionsTest, FindByAttrsLooseAndStrict)
         {given("nobody", ddPGSQL, "h", "/Data/Sales", "app"), true, false, 0}, // passwords never compared
         {given("pg", ddPGSQL, "h", "/data/sales", "app"), true, false, 0},     // letter case is ignored
         {given("fb", ddFB, "h", "/data/sales.fdb", "sysdba"), true, true, 1},
+        {given("mine", ddMYSQL, "d", "/shared", ""), false, false, -1}, // a document's entry lends no name
+        {given("", ddMYSQL, "d", "/shared", ""), false, false, 3},
+        {given("DOC", ddMYSQL, "d", "/shared", ""), false, false, 3},
     };
     for (size_t n = 0; n < std::size(cases); ++n) {
         const auto &c = cases[n];

@@ -911,3 +911,100 @@ TEST_F(CommandLinePrintInterop, UnattendedRunsSayWhyALoginOrAPasswordFailed)
     EXPECT_EQ(server.passwords(), QStringList{"wrong-pass"}) << "the saved password never left";
     EXPECT_EQ(jobFiles(), QStringList());
 }
+
+// A template whose connection has no name, as the engine saves a report
+// made in code. Opening it changes nothing, so an unattended print ends by
+// itself without asking to save it; and the run ends after every question
+// it may meet on the way, each answered as Escape would, with nothing
+// printed and exit status 1.
+TEST_F(CommandLinePrintInterop, ATemplateWhoseConnectionHasNoNameEndsItsRunWhateverWasAsked)
+{
+    START_QUEUES(cups);
+    PgLoginRecorder server;
+    const auto saveNameless = [&](const char *file, const QString &sql, const std::function<void(TWZReport &)> &more) {
+        TWZReport report;
+        describeSQLiteQuery(report, database, sql);
+        TConnectionAttrs attrs;
+        attrs.Assign(report.DataOptions()->ConnectionAttrs());
+        attrs.DeleteParam(cprName);
+        report.DataOptions()->SetConnectionAttrs(&attrs);
+        report.DataOptions()->UpdateParams();
+        layOutOrders(report);
+        if (more)
+            more(report);
+        const QString path = home.path(QString::fromLatin1(file));
+        report.SaveToFile(path);
+        return path;
+    };
+    const QString plain = saveNameless("plain.dtt",
+                                       QStringLiteral("select ID, CUSTOMER, REGION from ORDERS "
+                                                      "where ID <= 2 order by ID"),
+                                       {});
+    QByteArray before;
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+        ASSERT_FALSE(before.contains("cprName"));
+    }
+    const Run printedRun = run({plain, "/print", "/printername=" + pdfQueue, "/closewhendone"});
+    ASSERT_TRUE(printedRun.finished) << "the program ends by itself";
+    EXPECT_EQ(printedRun.exitStatus, 0) << printedRun.errors.toStdString();
+    EXPECT_FALSE(printedRun.errors.contains("Report template was changed")) << printedRun.errors.toStdString();
+    EXPECT_FALSE(programAlive());
+    EXPECT_FALSE(job(0, "plain.pdf").isEmpty());
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << "the template is as it was";
+    }
+
+    struct Case {
+        const char *what;
+        QString file;
+        QString asked;
+    };
+    const QList<Case> cases{
+        {"a macro", saveNameless("macro.dtt", QStringLiteral("select ID, CUSTOMER, REGION from <<REGION>>"), {}),
+         "<<REGION>>"},
+        {"a query parameter",
+         saveNameless("parameter.dtt", QStringLiteral("select ID, CUSTOMER, REGION from ORDERS where ID >= :MINID"),
+                      {}),
+         "The value of a query parameter was asked for"},
+        {"the report's warnings",
+         saveNameless("warned.dtt", ordersSql,
+                      [](TWZReport &report) {
+                          place<TWZLabel>(report.Bands[1], QString(), 60)->SetName(QStringLiteral("EmptyLabel"));
+                      }),
+         "Object 'EmptyLabel': text not specified"},
+        {"a login",
+         [&] {
+             TWZReport report;
+             layOutOrders(report);
+             TwzReportDataOptions *data = report.DataOptions();
+             data->SetDataSourceType(rdstDB);
+             TConnectionAttrs attrs;
+             attrs.Initialize(grwFireDAC, ddPGSQL, dntUnknown);
+             attrs.SetParamValue(cprServer, "127.0.0.1");
+             attrs.SetParamValue(cprPort, QString::number(server.port));
+             attrs.SetParamValue(cprDatabase, "shop");
+             data->SetConnectionAttrs(&attrs);
+             data->SetDatasetType(rdstQuery);
+             data->SetDatasetText(ordersSql);
+             const QString path = home.path("login.dtt");
+             report.SaveToFile(path);
+             return path;
+         }(),
+         "asks for a user name and password"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Run result = run({c.file, "/print", "/printername=" + pdfQueue, "/closewhendone"});
+        ASSERT_TRUE(result.finished) << "the program ends by itself";
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(result.errors.contains(c.asked)) << result.errors.toStdString();
+        EXPECT_FALSE(result.errors.contains("Report template was changed")) << result.errors.toStdString();
+        EXPECT_FALSE(programAlive());
+    }
+    EXPECT_EQ(jobFiles().size(), 1);
+}
