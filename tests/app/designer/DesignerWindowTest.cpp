@@ -324,17 +324,23 @@ TEST_F(DesignerWindowTest, AtTheLeastSizeEveryToolbarCommandIsReachedFromItsTool
             EXPECT_EQ(clicked.count(), 1);
             EXPECT_FALSE(menu->isVisible());
             clickedThroughMenus << control->objectName();
+            // What the button does: the selected texts' left edges aligned
+            // (the order buttons before it made the texts anew).
+            if (control->objectName() == QLatin1String("LBtnButton")) {
+                const QList<TWZPrintable *> selected = surface()->SelectedObjects();
+                ASSERT_EQ(selected.size(), 2);
+                EXPECT_EQ(selected[0]->LeftPix(), 10);
+                EXPECT_EQ(selected[1]->LeftPix(), 10);
+            }
         }
     }
-    // The alignment toolbar is out of sight at this width, and its first
-    // command, clicked in the menu, aligned the two selected texts; the
-    // last palette kinds are below the window's bottom.
+    // The alignment toolbar is out of sight at this width, the last palette
+    // kinds below the window's bottom.
     EXPECT_GE(throughMenus, 8);
     EXPECT_TRUE(clickedThroughMenus.contains(QStringLiteral("LBtnButton")))
         << clickedThroughMenus.join(' ').toStdString();
     EXPECT_TRUE(clickedThroughMenus.contains(QStringLiteral("FileIconBtn")))
         << clickedThroughMenus.join(' ').toStdString();
-    EXPECT_EQ(texts[0]->LeftPix(), texts[1]->LeftPix());
 
     // Wide enough again, no extension button stands over the toolbars.
     frm->resize(1400, 900);

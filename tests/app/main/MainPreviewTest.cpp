@@ -789,9 +789,10 @@ TEST_F(RunPreviewGui, TheExportPageNamesTheSelectedReportAndAsksBeforeReplacingA
     TExpOptionsFrm *dialog = EmbeddedExportOptions();
     ASSERT_TRUE(dialog);
     const QString longFile = exports + QStringLiteral("/long.txt");
-    EXPECT_EQ(dialog->FileEdit->currentText(), longFile);
+    EXPECT_EQ(dialog->FileEdit->currentText().toStdString(), longFile.toStdString());
     QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-    ASSERT_EQ(messages, QStringList{QStringLiteral("File %1 has been created.").arg(longFile)});
+    ASSERT_EQ(messages.join('|').toStdString(),
+              QStringLiteral("File %1 has been created.").arg(longFile).toStdString());
     ASSERT_EQ(rowsIn(longFile), 1000);
     QFile first(longFile);
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
@@ -803,7 +804,7 @@ TEST_F(RunPreviewGui, TheExportPageNamesTheSelectedReportAndAsksBeforeReplacingA
     ASSERT_EQ(main.Pages->currentWidget(), exportSheet);
     ASSERT_EQ(EmbeddedExportOptions(), dialog);
     const QString shortFile = exports + QStringLiteral("/short.txt");
-    EXPECT_EQ(dialog->FileEdit->currentText(), shortFile);
+    EXPECT_EQ(dialog->FileEdit->currentText().toStdString(), shortFile.toStdString());
     keepArtefact(grabImage(&main), "app/preview", "export-page-follows-the-selection");
 
     // The first report's file named by hand: asked, and No keeps it.
@@ -812,19 +813,20 @@ TEST_F(RunPreviewGui, TheExportPageNamesTheSelectedReportAndAsksBeforeReplacingA
     messages.clear();
     overwriteAnswer = IDNO;
     QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-    EXPECT_EQ(messages, QStringList{question});
+    EXPECT_EQ(messages.join('|').toStdString(), question.toStdString());
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
-    EXPECT_EQ(first.readAll(), firstBytes);
+    EXPECT_TRUE(first.readAll() == firstBytes) << "the first export's bytes are kept";
     first.close();
     EXPECT_EQ(main.Pages->currentWidget(), exportSheet);
     EXPECT_TRUE(dialog->OKBtn->isEnabled());
-    EXPECT_EQ(dialog->FileEdit->currentText(), longFile);
+    EXPECT_EQ(dialog->FileEdit->currentText().toStdString(), longFile.toStdString());
 
     // Yes replaces it with this report's rows.
     messages.clear();
     overwriteAnswer = IDYES;
     QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-    EXPECT_EQ(messages, (QStringList{question, QStringLiteral("File %1 has been created.").arg(longFile)}));
+    EXPECT_EQ(messages.join('|').toStdString(),
+              QString(question + QStringLiteral("|File %1 has been created.").arg(longFile)).toStdString());
     EXPECT_EQ(rowsIn(longFile), 10);
     EXPECT_FALSE(QFileInfo::exists(shortFile));
 
