@@ -310,6 +310,9 @@ TEST_F(DesignerWindowTest, AtTheLeastSizeEveryToolbarCommandIsReachedFromItsTool
                         : action->objectName() == control->objectName())
                     item = action;
             ASSERT_NE(item, nullptr) << "not in the menu";
+            if (throughMenus == 1)
+                keepArtefact(grabImage(menu), QStringLiteral("designer-window"),
+                             QStringLiteral("least-size-extension-menu"));
             EXPECT_EQ(item->isEnabled(), control->isEnabled());
             if (!button || !button->isEnabled()) {
                 menu->close();
