@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -2011,6 +2012,14 @@ void TAddWizardFrm::reject()
     if (EditorFocused())
         return;
     QDialog::reject();
+}
+
+void TAddWizardFrm::closeEvent(QCloseEvent *event)
+{
+    // The window's close button closes the wizard wherever the focus is.
+    if (isVisible())
+        QDialog::reject();
+    event->accept();
 }
 
 bool TAddWizardFrm::eventFilter(QObject *watched, QEvent *event)
