@@ -3,6 +3,7 @@
 #include "app/designer/DesignerCommands.h"
 #include "app/designer/DesignerToolWindow.h"
 #include "app/designer/DesignerViews.h"
+#include "app/designer/DockExtension.h"
 #include "app/designer/RepDockPanel.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
@@ -63,6 +64,10 @@ TDesignerDocking::TDesignerDocking(QMainWindow &Window, TDesignerCommands &Comma
     m_vSplitter->SetAlign(alLeft);
     m_vSplitter->hide();
     m_dockRight = dock("DockRight", alRight);
+    // A window narrower or shorter than its toolbars keeps their commands
+    // in reach.
+    for (TwzDock *each : {m_dock, m_dockBottom, m_dockLeft, m_dockRight})
+        new TDockExtension(*each);
     m_leftDockPanel->OnDockOver = [this](QWidget *source, QPoint pos, QRect &rect) {
         return LeftDockPanelDockOver(source, pos, rect);
     };

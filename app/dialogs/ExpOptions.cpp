@@ -4,6 +4,7 @@
 #include "app/services/DialogKit.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
+#include "platform/os/UserPrompt.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/foundation/wzFileUtils.h"
@@ -226,18 +227,10 @@ TExpOptionsFrm::TExpOptionsFrm(QWidget *Owner, TWZReport *Report)
     lblProgress->hide();
 
     ReadSettings();
-    if (m_report && !m_report->StaticPassword().isEmpty()) {
-        Edit5->setText(m_report->StaticPassword());
-        Edit6->setText(m_report->StaticPassword());
-        chkPasswordProtection->setChecked(true);
-    }
+    TakeReportValues();
     PasswordCheckClick();
     SepBtnClick();
     PageRangeClick();
-    if (m_report) {
-        AuthorEdit->setText(m_report->ReportOptions()->Author());
-        DocTitleEdit->setText(m_report->ReportOptions()->DocumentTitle());
-    }
     ReadExportFiles();
 
     connect(pgcFileType, &QTabWidget::currentChanged, this, [this] { CallHandler([this] { pgcFileTypeChange(); }); });
@@ -660,13 +653,43 @@ void TExpOptionsFrm::pgcFileTypeChange()
 
 void TExpOptionsFrm::PasswordCheckClick()
 {
+    EnablePasswordFields();
+    if (chkPasswordProtection->isChecked() && isVisible() && pgcFileType->currentIndex() == 0)
+        Edit5->setFocus();
+}
+
+void TExpOptionsFrm::EnablePasswordFields()
+{
     const bool on = chkPasswordProtection->isChecked();
     for (QWidget *w : std::initializer_list<QWidget *>{Label5, Edit5, Label6, Edit6})
         w->setEnabled(on);
     SetEditLook(Edit5, on ? elNormal : elGray);
     SetEditLook(Edit6, on ? elNormal : elGray);
-    if (on && isVisible() && pgcFileType->currentIndex() == 0)
-        Edit5->setFocus();
+}
+
+void TExpOptionsFrm::TakeReportValues()
+{
+    const QString password = m_report ? m_report->StaticPassword() : QString();
+    {
+        // The user is in the report list: the focus stays there.
+        const QSignalBlocker blocker(chkPasswordProtection);
+        Edit5->setText(password);
+        Edit6->setText(password);
+        chkPasswordProtection->setChecked(!password.isEmpty());
+    }
+    EnablePasswordFields();
+    AuthorEdit->setText(m_report ? m_report->ReportOptions()->Author() : QString());
+    DocTitleEdit->setText(m_report ? m_report->ReportOptions()->DocumentTitle() : QString());
+}
+
+void TExpOptionsFrm::ReportSelected()
+{
+    // The export under way keeps the report it formats.
+    if (m_exportRunning)
+        return;
+    TakeReportValues();
+    FileEdit->setEditText(InitFileName(exportFolder(m_report), ExportTypeToExt(ExportType, true)));
+    UpdateOkButton();
 }
 
 void TExpOptionsFrm::SepBtnClick()
@@ -859,6 +882,12 @@ bool TExpOptionsFrm::OKBtnClick()
     int end = 1;
     if (!CheckPageRange(start, end))
         return false;
+    // The name may be another report's export, or typed over an existing
+    // file: replaced only when the user says so, as Browse asks.
+    if (QFileInfo(fileName).isFile() && !askConfirmation(OverwriteQuestion(fileName))) {
+        FileEdit->setFocus();
+        return false;
+    }
 
     if (ExportType == retStt && m_report)
         m_report->SetStaticPassword(chkPasswordProtection->isChecked() ? Edit5->text() : QString());
@@ -924,15 +953,22 @@ void TExpOptionsFrm::RunExport(const QString &FileName)
     ShowExportProgress(QString(), 0);
     const auto ended = qScopeGuard([this] {
         m_exportRunning = false;
-        CancelBtn->hide();
-        CancelBtn->setEnabled(false);
-        lblProgress->hide();
-        ExportProgress->hide();
-        UpdateOkButton();
+        ExportEnded();
         if (m_releasePending)
             Release();
     });
     exportFile(ExportType, FileName);
+}
+
+void TExpOptionsFrm::ExportEnded()
+{
+    CancelBtn->hide();
+    CancelBtn->setEnabled(false);
+    lblProgress->hide();
+    ExportProgress->hide();
+    // Export is ready again once the message is closed; the message box
+    // keeps it from a click meanwhile.
+    OKBtn->setEnabled(!FileEdit->currentText().trimmed().isEmpty());
 }
 
 void TExpOptionsFrm::CancelExport()

@@ -74,6 +74,14 @@ public:
     void EmbedInto(QWidget *ParentSheet);
     bool Embedded() const { return m_embedded; }
 
+    // Another report was selected while the embedded dialog shows: the
+    // file name, the password and the document's author and title follow
+    // it, as when the page is entered.
+    void ReportSelected();
+    // The export has ended and its result is about to be told: the page
+    // looks settled behind the message.
+    void ExportEnded();
+
     void pgcFileTypeChange();
     void BrowseBtnClick();
     // Checks and stores the options; false when the dialog stays open.
@@ -183,6 +191,9 @@ private:
     void AddExportFile(const QString &FileName);
     void FillFileList();
     void PasswordCheckClick();
+    void EnablePasswordFields();
+    // The report's own password, author and document title.
+    void TakeReportValues();
     void SepBtnClick();
     void PageRangeClick();
     void UpdateTolerances();

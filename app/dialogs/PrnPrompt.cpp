@@ -20,6 +20,8 @@ constexpr int kWidth = 440;
 constexpr int kHeight = 189;
 constexpr int kLabelWidth = 425;
 constexpr int kLabelHeight = 41;
+// Between the lines of content and above the buttons.
+constexpr int kGap = 8;
 
 } // namespace
 
@@ -34,11 +36,12 @@ TPrnPromptFrm::TPrnPromptFrm(QWidget *owner) : QDialog(VisibleOwner(owner), kDia
 
     Label1 = MakeMessageLabel(this, QStringLiteral("Label1"));
     Label1->setGeometry(8, 8, kLabelWidth, kLabelHeight);
-    Label1->setText(GetLngText(
-        58, QStringLiteral("Changing printer or its properties will cause the report reformatting. Continue?")));
+    Label1->setText(
+        GetLngText(58,
+                   QStringLiteral("Changing printer or its properties will cause the report reformatting. Continue?")));
 
-    ChkApplySettings =
-        new QCheckBox(GetLngText(40776, QStringLiteral("Apply report settings to the new printer")), this);
+    ChkApplySettings = new QCheckBox(GetLngText(40776, QStringLiteral("Apply report settings to the new printer")),
+                                     this);
     ChkApplySettings->setObjectName(QStringLiteral("ChkApplySettings"));
     ChkApplySettings->move(8, 56);
     ChkApplySettings->adjustSize();
@@ -59,20 +62,45 @@ TPrnPromptFrm::TPrnPromptFrm(QWidget *owner) : QDialog(VisibleOwner(owner), kDia
     setTabOrder(ChkApplySettings, OKBtn);
     setTabOrder(OKBtn, CancelBtn);
     ApplyFormStyle(this);
+    FitToContent();
 }
 
 void TPrnPromptFrm::ShowWarnings(const QString &Lines)
 {
     Label2->setText(GetLngText(157, QStringLiteral("Warning:")) + u'\n' + Lines);
-    // Three lines of warnings and their heading do not fit the label's
-    // first height; every line must stay readable, so the window grows.
-    const int needed = Label2->heightForWidth(kLabelWidth);
-    const int growth = std::max(0, needed - kLabelHeight);
-    Label2->resize(kLabelWidth, kLabelHeight + growth);
     Label2->show();
-    setFixedSize(kWidth, kHeight + growth);
-    OKBtn->move(OKBtn->x(), kHeight - 8 - 28 + growth);
-    CancelBtn->move(CancelBtn->x(), kHeight - 8 - 28 + growth);
+    FitToContent();
+}
+
+void TPrnPromptFrm::FitToContent()
+{
+    // The box is as tall as what it shows: the question, the check box and
+    // the warnings when they are shown, and the buttons; every line stays
+    // readable and no empty band is left above the buttons.
+    const auto textHeight = [](QLabel *label) {
+        return std::max(label->heightForWidth(kLabelWidth), label->fontMetrics().height());
+    };
+    Label1->resize(kLabelWidth, textHeight(Label1));
+    int top = Label1->geometry().bottom() + 1 + kGap;
+    if (!ChkApplySettings->isHidden()) {
+        ChkApplySettings->move(8, top);
+        top = ChkApplySettings->geometry().bottom() + 1 + kGap;
+    }
+    if (!Label2->isHidden()) {
+        Label2->setGeometry(7, top, kLabelWidth, textHeight(Label2));
+        top = Label2->geometry().bottom() + 1 + kGap;
+    }
+    const int buttonTop = top + kGap;
+    OKBtn->move(OKBtn->x(), buttonTop);
+    CancelBtn->move(CancelBtn->x(), buttonTop);
+    setFixedSize(kWidth, buttonTop + OKBtn->height() + 8);
+}
+
+void TPrnPromptFrm::showEvent(QShowEvent *event)
+{
+    // The caller shows the check box and the warnings after creation.
+    FitToContent();
+    QDialog::showEvent(event);
 }
 
 TPrinterChoice TPrinterChoice::Current()
@@ -94,8 +122,8 @@ TPrinterChoice TPrinterChoice::Current()
 bool TPrinterChoice::Changed() const
 {
     const TPrinterChoice now = Current();
-    return now.Name != Name || now.PageHeight != PageHeight || now.PageWidth != PageWidth ||
-           now.Orientation != Orientation;
+    return now.Name != Name || now.PageHeight != PageHeight || now.PageWidth != PageWidth
+           || now.Orientation != Orientation;
 }
 
 void TPrinterChoice::Restore() const
@@ -116,8 +144,7 @@ void TPrinterChoice::Restore() const
     printer.SetDeviceMode(mode);
 }
 
-QString PrinterSettingsWarnings(const QString &PaperSizeName, const QString &PaperSourceName,
-                                TDuplexMode DuplexMode)
+QString PrinterSettingsWarnings(const QString &PaperSizeName, const QString &PaperSourceName, TDuplexMode DuplexMode)
 {
     QStringList lines;
     int number = 0;
@@ -128,8 +155,8 @@ QString PrinterSettingsWarnings(const QString &PaperSizeName, const QString &Pap
         lines << GetLngText(40799, QStringLiteral("Paper source '%s' is not supported by the printer"))
                      .replace(QLatin1String("%s"), PaperSourceName);
     if (DuplexMode != dpmNone && !PrinterSupportsDuplex())
-        lines << GetLngText(40013, QStringLiteral("Duplex mode")) + QStringLiteral(": ") +
-                     GetLngText(40797, QStringLiteral("This function is not supported by the printer"));
+        lines << GetLngText(40013, QStringLiteral("Duplex mode")) + QStringLiteral(": ")
+                     + GetLngText(40797, QStringLiteral("This function is not supported by the printer"));
     for (QString &line : lines)
         line = QStringLiteral("  ") + line + u'.';
     return lines.join(u'\n');
@@ -137,13 +164,11 @@ QString PrinterSettingsWarnings(const QString &PaperSizeName, const QString &Pap
 
 QString ReportPrinterWarnings(const TWZReport &Report)
 {
-    return PrinterSettingsWarnings(Report.PageOptions()->PaperSizeName(),
-                                   Report.ReportOptions()->PaperSourceName(),
+    return PrinterSettingsWarnings(Report.PageOptions()->PaperSizeName(), Report.ReportOptions()->PaperSourceName(),
                                    Report.ReportOptions()->DuplexMode());
 }
 
-bool ConfirmPrinterChange(QWidget *Owner, const TPrinterChoice &Previous, const TWZReport *Report,
-                          bool &ApplySettings)
+bool ConfirmPrinterChange(QWidget *Owner, const TPrinterChoice &Previous, const TWZReport *Report, bool &ApplySettings)
 {
     const bool otherPrinter = Printer().PrinterName() != Previous.Name;
     // A handler answering in the dialog's place leaves the check box as it

@@ -27,12 +27,17 @@ public:
     // Shows the warnings under the question as "Warning:" and the lines;
     // the label and the window grow when the lines need more room.
     void ShowWarnings(const QString &Lines);
+    // Places what shows one below the other and sizes the box to it.
+    void FitToContent();
 
     QLabel *Label1 = nullptr;
     QCheckBox *ChkApplySettings = nullptr;
     QLabel *Label2 = nullptr;
     TWZButton *OKBtn = nullptr;
     TWZButton *CancelBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 // The printer as it was before the print dialog: which one, the size of its
@@ -60,8 +65,7 @@ struct TPrinterChoice {
 // The report's printer settings that the current printer cannot take, one
 // line each, indented by two blanks and ended with "."; empty when it takes
 // them all.
-QString PrinterSettingsWarnings(const QString &PaperSizeName, const QString &PaperSourceName,
-                                TDuplexMode DuplexMode);
+QString PrinterSettingsWarnings(const QString &PaperSizeName, const QString &PaperSourceName, TDuplexMode DuplexMode);
 // The same for a report's own page and printer options.
 QString ReportPrinterWarnings(const TWZReport &Report);
 
@@ -72,7 +76,6 @@ QString ReportPrinterWarnings(const TWZReport &Report);
 // checked; on Cancel the previous printer, copies and orientation come back
 // and false is returned. The caller keeps its window out of the stay-on-top
 // band meanwhile.
-bool ConfirmPrinterChange(QWidget *Owner, const TPrinterChoice &Previous, const TWZReport *Report,
-                          bool &ApplySettings);
+bool ConfirmPrinterChange(QWidget *Owner, const TPrinterChoice &Previous, const TWZReport *Report, bool &ApplySettings);
 
 } // namespace tabulix

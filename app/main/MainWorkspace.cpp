@@ -168,9 +168,11 @@ void MainWorkspace::Load()
         m_repositories.Delete(index);
     const QString examples = AppEnvironment().ExamplesFolder;
     if (m_repositories.Count() == 0 && !examples.isEmpty() && QFileInfo(examples).isDir()) {
+        // The folder, opened first, is the newest entry: at the first start
+        // Forward leads nowhere and Back to the example database.
+        CheckExampleRepository();
         m_repositories.AddDirectory(examples, QStringLiteral("Tabulix Examples"), QStringLiteral("Tabulix Examples"),
                                     false);
-        CheckExampleRepository();
     }
     if (!read)
         SetDialogFoldersToExamples();

@@ -1118,8 +1118,11 @@ void TForm1::InitRepositories()
 {
     const QString examples = AppEnvironment().ExamplesFolder;
     if (m_repositories->Count() == 0 && !examples.isEmpty() && QFileInfo(examples).isDir()) {
-        ChangeDir(examples, QStringLiteral("Tabulix Examples"), QStringLiteral("Tabulix Examples"));
+        // The example database's repository is registered before the folder
+        // is opened, so the folder is the newest entry: at the first start
+        // nothing lies ahead for Forward, and Back leads to the database.
         CheckMDBExampleRepository();
+        ChangeDir(examples, QStringLiteral("Tabulix Examples"), QStringLiteral("Tabulix Examples"));
         UpdateBackForwardButtons();
     } else if (m_repositories->Count() == 0) {
         ChangeDir(QDir::currentPath(), QString(), QString());

@@ -460,6 +460,9 @@ protected:
                                         TStrings &FieldValues);
     virtual void ShowExportOptions();
     virtual void FreeExportOptions();
+    // The Export page shown when another report is selected: its options
+    // follow that report.
+    void ExportPageFollowsReport();
     // The SQL parameters dialog on a copy of the report's parameters; true
     // on OK with the edited list in Params.
     bool ShowSQLParamsDialog(const QString &SQLText, TwzParamList &Params) override;

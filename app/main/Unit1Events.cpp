@@ -235,6 +235,14 @@ void TForm1::ShowExportOptions()
     }
 }
 
+void TForm1::ExportPageFollowsReport()
+{
+    if (Pages->currentWidget() != ExportSheet)
+        return;
+    if (TExpOptionsFrm *dialog = EmbeddedExportOptions())
+        dialog->ReportSelected();
+}
+
 void TForm1::FreeExportOptions()
 {
     FreeEmbeddedExportOptions();

@@ -78,8 +78,8 @@ void TForm1::NewReport()
     report->OnBeforePreview = [this](QObject *sender, const TWarningDescrs &warnings, bool &needAbort) {
         ReportBeforePreview(sender, warnings, needAbort);
     };
-    report->OnBeforeReplaceObsoleteFunctions = [this](QObject *sender, TPropertyChangeParams &params,
-                                                      bool &needAbort, bool &ignore) {
+    report->OnBeforeReplaceObsoleteFunctions = [this](QObject *sender, TPropertyChangeParams &params, bool &needAbort,
+                                                      bool &ignore) {
         ReportBeforeReplaceObsoleteFunctions(sender, params, needAbort, ignore);
     };
     report->OnChange = [this](QObject *sender) { ReportChange(sender); };
@@ -115,6 +115,7 @@ void TForm1::GridSelectionMove()
     const MainDataPanel::TControls &panel = m_dataPanel->Controls();
     const QSignalBlocker query(panel.RBtnQuery), table(panel.RBtnTable), xml(panel.RBtnXml);
     UpdateReportData(Grid->Row(), DesignTab(), false);
+    ExportPageFollowsReport();
 }
 
 void TForm1::GridColumnSizeChanged()

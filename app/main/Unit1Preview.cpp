@@ -346,6 +346,10 @@ void TMainPreview::ExportOutOfSight()
                 page->ShowExportProgress(text, percent);
         };
         page->ShowExportProgress(preview->PanelText(0), 0);
+        preview->OnExportEnded = [page] {
+            if (page)
+                page->ExportEnded();
+        };
     }
     // Formatted and exported once formatted (RunAfterFormatActions); the
     // result is told in the message box over the main window.

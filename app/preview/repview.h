@@ -197,6 +197,8 @@ public:
     QStringList Arguments;
     // Asked by the report-builder command of the integrated preview.
     std::function<void()> OnDesignRequest;
+    // An export has ended, written or not, before its result is told.
+    std::function<void()> OnExportEnded;
 
     // Controls.
     TwzPanel *ToolPanel = nullptr;

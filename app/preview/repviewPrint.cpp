@@ -656,6 +656,8 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
         running = false;
         m_exporting = false;
         m_inFormat = outerBusy;
+        if (OnExportEnded)
+            OnExportEnded();
     };
     QStringList warnings;
     try {

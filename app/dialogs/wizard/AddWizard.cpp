@@ -39,6 +39,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -2013,6 +2014,14 @@ void TAddWizardFrm::reject()
     QDialog::reject();
 }
 
+void TAddWizardFrm::closeEvent(QCloseEvent *event)
+{
+    // The window's close button closes the wizard wherever the focus is.
+    if (isVisible())
+        QDialog::reject();
+    event->accept();
+}
+
 bool TAddWizardFrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Steps->tabBar()) {
@@ -2054,6 +2063,13 @@ bool TAddWizardFrm::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Slash && (key->modifiers() & Qt::ControlModifier) && Memo->hasSelectedText()) {
             Memo->CommentOrUncommentSelection();
+            return true;
+        }
+        // Escape closes the wizard from its editor as from anywhere else in
+        // it; a list or tip the editor shows takes it first.
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !Memo->isListActive()
+            && !Memo->isCallTipActive()) {
+            QDialog::reject();
             return true;
         }
     }

@@ -1,6 +1,7 @@
 // The designer window on the surface's fixture report: its commands, the
 // options kept in the settings, the palette, keys and the status bar.
 
+#include "app/designer/DockExtension.h"
 #include "app/designer/Rep.h"
 #include "app/designer/RepFormatting.h"
 #include "app/designer/RepPopupPanel.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -30,6 +32,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -250,6 +253,103 @@ TEST_F(DesignerWindowTest, ToolbarsMenuHidesAndShowsEachToolbar)
     frm->resize(100, 100);
     EXPECT_GE(frm->width(), 549);
     EXPECT_GE(frm->height(), 360);
+}
+
+// A window narrower and shorter than its toolbars: at the least size every
+// command of every toolbar is still reached from its toolbar, in sight or
+// through the extension button at the end of its row, whose menu offers it
+// as the button does and clicking the item does what the button does.
+TEST_F(DesignerWindowTest, AtTheLeastSizeEveryToolbarCommandIsReachedFromItsToolbar)
+{
+    openForEditing();
+    frm->resize(100, 100);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frm->size(), QSize(549, 360));
+    select({texts[0], texts[1]});
+    keep(QStringLiteral("least-size"));
+    QWidget *client = frm->centralWidget();
+
+    int throughMenus = 0;
+    QStringList clickedThroughMenus;
+    for (const TToolBarId id :
+         {TToolBarId::Panel1, TToolBarId::Panel2, TToolBarId::Panel3, TToolBarId::AlignPanel, TToolBarId::Panel4}) {
+        TwzToolBar *bar = frm->ToolBar(id);
+        auto *dock = qobject_cast<TwzDock *>(bar->parentWidget());
+        ASSERT_NE(dock, nullptr);
+        auto *extension = dock->findChild<TDockExtension *>();
+        ASSERT_NE(extension, nullptr);
+        for (QWidget *control : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            auto *button = qobject_cast<QAbstractButton *>(control);
+            auto *box = qobject_cast<QComboBox *>(control);
+            if ((!button && !box) || control->isHidden())
+                continue;
+            SCOPED_TRACE(control->objectName().toStdString());
+            // In sight: whole inside the window's part of the dock, and not
+            // under an extension button.
+            const QRect where(control->mapTo(client, QPoint(0, 0)), control->size());
+            bool covered = false;
+            for (QToolButton *more : extension->Buttons())
+                covered = covered || more->geometry().intersects(where);
+            if (dock->geometry().contains(where) && !covered)
+                continue;
+
+            QToolButton *more = nullptr;
+            for (QToolButton *candidate : extension->Buttons()) {
+                const std::vector<QWidget *> behind = extension->HiddenControls(candidate);
+                if (std::find(behind.begin(), behind.end(), control) != behind.end())
+                    more = candidate;
+            }
+            ASSERT_NE(more, nullptr) << "out of sight and in no extension menu";
+            ++throughMenus;
+            QTest::mouseClick(more, Qt::LeftButton);
+            QMenu *menu = extension->Menu(more);
+            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000)) << "the menu did not open";
+            QAction *item = nullptr;
+            for (QAction *action : menu->actions())
+                if (box ? action->menu() && action->text() == box->toolTip()
+                        : action->objectName() == control->objectName())
+                    item = action;
+            ASSERT_NE(item, nullptr) << "not in the menu";
+            if (throughMenus == 1)
+                keepArtefact(grabImage(menu), QStringLiteral("designer-window"),
+                             QStringLiteral("least-size-extension-menu"));
+            EXPECT_EQ(item->isEnabled(), control->isEnabled());
+            if (!button || !button->isEnabled()) {
+                menu->close();
+                continue;
+            }
+            EXPECT_EQ(item->isChecked(), button->isChecked());
+            QSignalSpy clicked(button, &QAbstractButton::clicked);
+            const QPoint at = menu->actionGeometry(item).center();
+            QTest::mouseMove(menu, at);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(clicked.count(), 1);
+            EXPECT_FALSE(menu->isVisible());
+            clickedThroughMenus << control->objectName();
+            // What the button does: the selected texts' left edges aligned
+            // (the order buttons before it made the texts anew).
+            if (control->objectName() == QLatin1String("LBtnButton")) {
+                const QList<TWZPrintable *> selected = surface()->SelectedObjects();
+                ASSERT_EQ(selected.size(), 2);
+                EXPECT_EQ(selected[0]->LeftPix(), 10);
+                EXPECT_EQ(selected[1]->LeftPix(), 10);
+            }
+        }
+    }
+    // The alignment toolbar is out of sight at this width, the last palette
+    // kinds below the window's bottom.
+    EXPECT_GE(throughMenus, 8);
+    EXPECT_TRUE(clickedThroughMenus.contains(QStringLiteral("LBtnButton")))
+        << clickedThroughMenus.join(' ').toStdString();
+    EXPECT_TRUE(clickedThroughMenus.contains(QStringLiteral("FileIconBtn")))
+        << clickedThroughMenus.join(' ').toStdString();
+
+    // Wide enough again, no extension button stands over the toolbars.
+    frm->resize(1400, 900);
+    QCoreApplication::processEvents();
+    for (TwzDock *dock : frm->findChildren<TwzDock *>())
+        EXPECT_TRUE(dock->findChild<TDockExtension *>()->Buttons().empty()) << dock->objectName().toStdString();
 }
 
 TEST_F(DesignerWindowTest, PalettePlacesALabelAndKeysFollowTheArmedKind)

@@ -83,6 +83,19 @@ QRect rectIn(QWidget *dialog, QWidget *child)
     return QRect(child->mapTo(dialog, QPoint(0, 0)), child->size());
 }
 
+// The printer-change prompt is as tall as what it shows: below the last
+// thing shown (the question, the check box or the warnings) no more than
+// the gap above the buttons, and nothing drawn there.
+void expectSizedToContent(TPrnPromptFrm *dialog, QWidget *last, const QImage &picture)
+{
+    const QRect content = rectIn(dialog, last);
+    const int band = dialog->OKBtn->y() - (content.bottom() + 1);
+    EXPECT_GE(band, 8);
+    EXPECT_LE(band, 16);
+    EXPECT_EQ(darkPixels(picture, QRect(0, content.bottom() + 1, dialog->width(), band)), 0);
+    EXPECT_EQ(dialog->height(), dialog->OKBtn->geometry().bottom() + 1 + 8);
+}
+
 } // namespace
 
 TEST_F(PrintDialogsGui, PrinterSettingsShowEachQueueAsTheSchedulerDescribesIt)
@@ -352,6 +365,7 @@ TEST_F(PrintDialogsGui, AnotherPrinterAsksWithTheCheckBoxAndWarningsAndCancelKee
                 << "line " << i;
         EXPECT_LE(label.top() + 4 * lineHeight, dialog->OKBtn->y());
         EXPECT_LE(dialog->OKBtn->geometry().bottom(), dialog->height());
+        expectSizedToContent(dialog, dialog->Label2, picture);
         QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
     });
     bool apply = true;
@@ -379,7 +393,9 @@ TEST_F(PrintDialogsGui, ConfirmedChangeTellsWhetherToApplyTheReportSettings)
     whenShown<TPrnPromptFrm>([](TPrnPromptFrm *dialog) {
         EXPECT_TRUE(dialog->ChkApplySettings->isVisible());
         EXPECT_FALSE(dialog->Label2->isVisible());
-        EXPECT_EQ(dialog->height(), 189);
+        const QImage picture = grabImage(dialog);
+        keepArtefact(picture, "dialogs", "printer-prompt-another-printer");
+        expectSizedToContent(dialog, dialog->ChkApplySettings, picture);
         QTest::keyClick(dialog, Qt::Key_Return);
     });
     bool apply = false;
@@ -438,9 +454,9 @@ TEST_F(PrintDialogsGui, SamePrinterInAnotherOrientationAsksWithoutCheckBoxOrWarn
         EXPECT_FALSE(dialog->Label2->isVisible());
         const QImage picture = grabImage(dialog);
         keepArtefact(picture, "dialogs", "printer-prompt-orientation");
-        // Nothing drawn where the box and the warnings would stand.
-        const QRect below(8, 56, 425, dialog->OKBtn->y() - 56 - 4);
-        EXPECT_EQ(darkPixels(picture, below), 0);
+        // The buttons right below the question: no room left for the box
+        // and the warnings that are not shown.
+        expectSizedToContent(dialog, dialog->Label1, picture);
         EXPECT_GT(darkPixels(picture, rectIn(dialog, dialog->Label1)), 100);
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     });

@@ -566,6 +566,50 @@ TEST_F(AddWizardGui, ReturnBeforeAnyFieldIsChosenKeepsTheWizardAndItsQuery)
     ASSERT_TRUE(ran);
 }
 
+// Escape, or the window's close button, where the user types the query
+// closes the wizard as it does from anywhere else in it; nothing is made.
+TEST_F(AddWizardGui, EscapeOrCloseInTheSqlEditorClosesTheWizard)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QStringList templates = QDir(reports).entryList({QStringLiteral("*.dtt")}, QDir::Files);
+    const struct {
+        const char *way;
+        std::function<void(TAddWizardFrm *)> close;
+    } ways[] = {
+        {"Escape", [](TAddWizardFrm *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"the window's close button", [](TAddWizardFrm *shown) { shown->close(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        bool ran = false;
+        bool closed = false;
+        whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
+            ran = true;
+            const auto cancel = qScopeGuard([shown] {
+                if (shown->isVisible())
+                    clickButton(namedPart<TWZButton>(*shown, "CancelBtn"));
+            });
+            auto *memo = namedPart<TSQLEdit>(*shown, "Memo");
+            QApplication::setActiveWindow(shown);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+            QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+            ASSERT_EQ(QApplication::focusWidget(), memo);
+            QTest::keyClicks(QApplication::focusWidget(), "select CITY from orders");
+            keepArtefact(grabImage(shown), "AddWizard", "query-typed-before-closing");
+            way.close(shown);
+            closed = !shown->isVisible();
+        });
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        pressCtrlN();
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(form->Wizard().Showing());
+    }
+    EXPECT_EQ(QDir(reports).entryList({QStringLiteral("*.dtt")}, QDir::Files), templates);
+}
+
 TEST_F(AddWizardGui, BlankReportCoversTheObjectsStep)
 {
     open();

@@ -713,6 +713,133 @@ TEST_F(RunPreviewGui, AfterAStoppedPreviewTheExportPageExportsTheWholeReport)
     }
 }
 
+// Two reports exported from the Export page one after the other, the page
+// staying shown: the file name follows the report selected, so the second
+// never lands on the first one's file. A name that is an existing file is
+// replaced only when the user answers the overwrite question Yes; its bytes
+// stay as they were on No. Behind the "created" message the page has
+// settled: Export offered again, no Cancel, no progress.
+TEST_F(RunPreviewGui, TheExportPageNamesTheSelectedReportAndAsksBeforeReplacingAFile)
+{
+    InstallApplicationPromptSeams();
+    const QString folder = dir.filePath("reports");
+    const QString exports = dir.filePath("exports");
+    QDir().mkpath(folder);
+    QDir().mkpath(exports);
+    for (const auto &[file, description, sql] :
+         {std::tuple{"long.dtt", "Every row", "select id, name from t order by id"},
+          std::tuple{"short.dtt", "Ten rows", "select id, name from t where id <= 10 order by id"}}) {
+        TWZReport made;
+        openSQLiteReportData(made, path, QString::fromLatin1(sql));
+        layoutRows(made);
+        made.ReportOptions()->SetDescription(QString::fromLatin1(description));
+        made.SaveToFile(folder + QLatin1Char('/') + QString::fromLatin1(file));
+    }
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    main.ChangeDir(folder, "Reports", "Report files");
+    main.Settings.ExportOpenFile = false;
+    main.Settings.IntegratedPreview = true;
+    main.Settings.LastExportType = RetText;
+    main.Settings.LastExportFolder = exports;
+    const auto select = [&main](const char *description) {
+        for (int row = main.Grid->FixedRows(); row < main.Grid->RowCount(); ++row) {
+            QTest::mouseClick(main.Grid->viewport(), Qt::LeftButton, {}, main.Grid->CellRect(1, row).center());
+            QCoreApplication::processEvents();
+            if (main.Report()->ReportOptions()->Description() == QLatin1String(description))
+                return true;
+        }
+        return false;
+    };
+    const auto rowsIn = [](const QString &file) {
+        QFile text(file);
+        return text.open(QIODevice::ReadOnly)
+                   ? int(QString::fromUtf8(text.readAll()).count(QRegularExpression(QStringLiteral("name \\d+"))))
+                   : -1;
+    };
+
+    // The messages as the user meets them: the overwrite question answered
+    // as the test says, and the page as it stands behind the "created" box.
+    int overwriteAnswer = IDNO;
+    QStringList messages;
+    struct Behind {
+        bool exportOffered = false;
+        bool cancelShown = true;
+        bool progressShown = true;
+    };
+    QList<Behind> behindCreated;
+    TScopedPromptHandler answers([&](const TPromptRequest &request) -> std::optional<int> {
+        messages << request.Message;
+        if (request.Buttons == MB_YESNO)
+            return overwriteAnswer;
+        if (TExpOptionsFrm *page = EmbeddedExportOptions(); page && request.Message.contains("has been created")) {
+            behindCreated << Behind{page->OKBtn->isEnabled(), page->CancelBtn->isVisible(),
+                                    page->ExportProgress->isVisible()};
+            if (behindCreated.size() == 1)
+                keepArtefact(grabImage(&main), "app/preview", "export-page-behind-created");
+        }
+        return IDOK;
+    });
+
+    ASSERT_TRUE(select("Every row"));
+    QWidget *exportSheet = tabulix::test::namedPart<QWidget>(main, "ExportSheet");
+    QTabBar *tabs = main.Pages->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(main.Pages->indexOf(exportSheet)).center());
+    TExpOptionsFrm *dialog = EmbeddedExportOptions();
+    ASSERT_TRUE(dialog);
+    const QString longFile = exports + QStringLiteral("/long.txt");
+    EXPECT_EQ(dialog->FileEdit->currentText().toStdString(), longFile.toStdString());
+    QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    ASSERT_EQ(messages.join('|').toStdString(),
+              QStringLiteral("File %1 has been created.").arg(longFile).toStdString());
+    ASSERT_EQ(rowsIn(longFile), 1000);
+    QFile first(longFile);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = first.readAll();
+    first.close();
+
+    // Another report clicked in the list while the page shows: its own name.
+    ASSERT_TRUE(select("Ten rows"));
+    ASSERT_EQ(main.Pages->currentWidget(), exportSheet);
+    ASSERT_EQ(EmbeddedExportOptions(), dialog);
+    const QString shortFile = exports + QStringLiteral("/short.txt");
+    EXPECT_EQ(dialog->FileEdit->currentText().toStdString(), shortFile.toStdString());
+    keepArtefact(grabImage(&main), "app/preview", "export-page-follows-the-selection");
+
+    // The first report's file named by hand: asked, and No keeps it.
+    const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(longFile);
+    dialog->FileEdit->setEditText(longFile);
+    messages.clear();
+    overwriteAnswer = IDNO;
+    QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    EXPECT_EQ(messages.join('|').toStdString(), question.toStdString());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(first.readAll() == firstBytes) << "the first export's bytes are kept";
+    first.close();
+    EXPECT_EQ(main.Pages->currentWidget(), exportSheet);
+    EXPECT_TRUE(dialog->OKBtn->isEnabled());
+    EXPECT_EQ(dialog->FileEdit->currentText().toStdString(), longFile.toStdString());
+
+    // Yes replaces it with this report's rows.
+    messages.clear();
+    overwriteAnswer = IDYES;
+    QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    EXPECT_EQ(messages.join('|').toStdString(),
+              QString(question + QStringLiteral("|File %1 has been created.").arg(longFile)).toStdString());
+    EXPECT_EQ(rowsIn(longFile), 10);
+    EXPECT_FALSE(QFileInfo::exists(shortFile));
+
+    ASSERT_EQ(behindCreated.size(), 2);
+    for (const Behind &behind : behindCreated) {
+        EXPECT_TRUE(behind.exportOffered);
+        EXPECT_FALSE(behind.cancelShown);
+        EXPECT_FALSE(behind.progressShown);
+    }
+    main.Pages->setCurrentWidget(main.DesignSheet);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // An export whose file would leave the disk below its floor stops with a
 // message that names the file and says why; the folder holds neither the
 // document nor any part of it, whatever the type.

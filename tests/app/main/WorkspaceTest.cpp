@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -502,4 +503,37 @@ TEST_F(WorkspaceGui, TheFileIsTheUsersAloneAndReadsBackWhole)
     TForm1 form;
     EXPECT_EQ(names(form).size(), 5);
     EXPECT_TRUE(prompts.isEmpty());
+}
+
+// The first start registers the examples folder and the example database's
+// repository and opens the folder: nothing lies ahead of it, so Forward is
+// not offered, by its button or its menu item; Back leads to the other
+// example repository.
+TEST_F(WorkspaceGui, TheFirstStartOffersNoForward)
+{
+    const QString examples = home.path("Examples");
+    QDir().mkpath(examples);
+    TWZReport().SaveToFile(examples + "/first.dtt");
+    QFile database(examples + "/tabulix.sqlite");
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+    database.close();
+    AppEnvironment().ExamplesFolder = examples;
+    QFile::remove(workspace());
+
+    TForm1 form;
+    form.resize(900, 600);
+    QSignalSpy afterShow(&form, &TForm1::AfterShow);
+    tabulix::test::showActive(&form);
+    ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
+    ASSERT_EQ(form.ReportRepositoryList()->Count(), 2);
+    ASSERT_NE(form.CurrentRepository(), nullptr);
+    EXPECT_EQ(form.CurrentRepository()->Name(), "Tabulix Examples");
+    tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "first-start");
+
+    using C = TForm1::TCommand;
+    auto *forward = tabulix::test::namedPart<QWidget>(form, "ForwardBtn");
+    EXPECT_FALSE(forward->isEnabled());
+    EXPECT_FALSE(form.Command(C::NForward)->isEnabled());
+    EXPECT_TRUE(tabulix::test::namedPart<QWidget>(form, "BackBtn")->isEnabled());
+    EXPECT_TRUE(form.Command(C::NBack)->isEnabled());
 }
