@@ -2065,13 +2065,6 @@ bool TAddWizardFrm::eventFilter(QObject *watched, QEvent *event)
             Memo->CommentOrUncommentSelection();
             return true;
         }
-        // Escape closes the wizard from its editor as from anywhere else in
-        // it; a list or tip the editor shows takes it first.
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !Memo->isListActive()
-            && !Memo->isCallTipActive()) {
-            QDialog::reject();
-            return true;
-        }
     }
     if (Memo && watched == Memo->viewport() && m_context.LoadFile) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {

@@ -566,9 +566,10 @@ TEST_F(AddWizardGui, ReturnBeforeAnyFieldIsChosenKeepsTheWizardAndItsQuery)
     ASSERT_TRUE(ran);
 }
 
-// Escape, or the window's close button, where the user types the query
-// closes the wizard as it does from anywhere else in it; nothing is made.
-TEST_F(AddWizardGui, EscapeOrCloseInTheSqlEditorClosesTheWizard)
+// Where the user types the query, Escape belongs to the editor and keeps
+// the wizard with its query; the window's close button still closes it, and
+// nothing is made either way.
+TEST_F(AddWizardGui, InTheSqlEditorEscapeKeepsTheWizardAndCloseClosesIt)
 {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -576,14 +577,16 @@ TEST_F(AddWizardGui, EscapeOrCloseInTheSqlEditorClosesTheWizard)
     const struct {
         const char *way;
         std::function<void(TAddWizardFrm *)> close;
+        bool closes;
     } ways[] = {
-        {"Escape", [](TAddWizardFrm *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
-        {"the window's close button", [](TAddWizardFrm *shown) { shown->close(); }},
+        {"Escape", [](TAddWizardFrm *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, false},
+        {"the window's close button", [](TAddWizardFrm *shown) { shown->close(); }, true},
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.way);
         bool ran = false;
         bool closed = false;
+        QString query;
         whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
             ran = true;
             const auto cancel = qScopeGuard([shown] {
@@ -599,12 +602,15 @@ TEST_F(AddWizardGui, EscapeOrCloseInTheSqlEditorClosesTheWizard)
             keepArtefact(grabImage(shown), "AddWizard", "query-typed-before-closing");
             way.close(shown);
             closed = !shown->isVisible();
+            query = memo->text();
         });
         QApplication::setActiveWindow(form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         pressCtrlN();
         ASSERT_TRUE(ran);
-        EXPECT_TRUE(closed);
+        EXPECT_EQ(closed, way.closes);
+        if (!way.closes)
+            EXPECT_TRUE(query.contains(QStringLiteral("select CITY from orders")));
         EXPECT_FALSE(form->Wizard().Showing());
     }
     EXPECT_EQ(QDir(reports).entryList({QStringLiteral("*.dtt")}, QDir::Files), templates);
