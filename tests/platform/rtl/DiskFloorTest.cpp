@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 using namespace tabulix;
@@ -86,10 +87,15 @@ TEST(DiskFloor, AVolumeThatCannotBeReadStopsNothing)
     TDiskFloor floor = TDiskFloor::ForFile(QStringLiteral("/nowhere/x"));
     EXPECT_NO_THROW(for (int i = 0; i < 10; ++i) floor.Reserve(DiskFloorStep * 3));
     SetFreeSpaceReader(previous);
-    // The real volume of an existing folder, and of a file not made yet.
+    // The real volume of an existing folder, and of a file not made yet
+    // (read through its nearest existing folder). Other programs write to
+    // the volume meanwhile, so the two readings agree only roughly.
     QTemporaryDir dir;
-    EXPECT_GT(FreeDiskSpace(dir.path()), 0);
-    EXPECT_EQ(FreeDiskSpace(dir.filePath(QStringLiteral("not/yet/made.txt"))), FreeDiskSpace(dir.path()));
+    const qint64 folder = FreeDiskSpace(dir.path());
+    const qint64 notMade = FreeDiskSpace(dir.filePath(QStringLiteral("not/yet/made.txt")));
+    EXPECT_GT(folder, 0);
+    EXPECT_GT(notMade, 0);
+    EXPECT_LT(std::llabs(notMade - folder), qint64(256) << 20);
 }
 
 // The file classes writers use stop with the floor's message naming the
