@@ -7,6 +7,7 @@
 #include "ExportTestSupport.h"
 
 #include "platform/data/SqlDataSet.h"
+#include "tests/support/ServerClients.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/dataexport/wzExportHTML.h"
 
@@ -48,15 +49,7 @@ protected:
     // The fixture's own connection, which writes.
     static void openOwn(TSQLConnection &conn, const ServiceSettings &s, Service service)
     {
-        conn.SetDriverName(service == Service::Firebird     ? QStringLiteral("QIBASE")
-                           : service == Service::PostgreSQL ? QStringLiteral("QPSQL")
-                                                            : QStringLiteral("QMYSQL"));
-        conn.HostName = s.host;
-        conn.Port = s.port;
-        conn.UserName = s.user;
-        conn.Password = s.password;
-        conn.DatabaseName = s.database;
-        conn.Open();
+        openServerConnection(service, s, conn);
     }
     static void run(TSQLConnection &conn, const QString &sql)
     {

@@ -7,6 +7,7 @@
 #include "platform/data/SqlConnection.h"
 #include "tests/app/main/cmdline/CommandLineTestSupport.h"
 #include "tests/app/services/AppTestSupport.h"
+#include "tests/support/ServerClients.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzcommon/dataaccess/DriverProbes.h"
 
@@ -137,26 +138,14 @@ protected:
     static void exec(const Server &server, const ServiceSettings &s, const QStringList &statements)
     {
         TSQLConnection conn;
-        conn.SetDriverName(server.service == Service::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"));
-        conn.HostName = s.host;
-        conn.Port = s.port;
-        conn.UserName = s.user;
-        conn.Password = s.password;
-        conn.DatabaseName = s.database;
-        conn.Open();
+        openServerConnection(server.service, s, conn);
         for (const QString &sql : statements)
             conn.ExecSQL(sql);
     }
     static int count(const Server &server, const ServiceSettings &s, const QString &table)
     {
         TSQLConnection conn;
-        conn.SetDriverName(server.service == Service::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"));
-        conn.HostName = s.host;
-        conn.Port = s.port;
-        conn.UserName = s.user;
-        conn.Password = s.password;
-        conn.DatabaseName = s.database;
-        conn.Open();
+        openServerConnection(server.service, s, conn);
         QSqlQuery q(conn.Database());
         return q.exec(QStringLiteral("select count(*) from %1").arg(table)) && q.next() ? q.value(0).toInt() : -1;
     }
