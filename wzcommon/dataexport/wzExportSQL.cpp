@@ -169,6 +169,11 @@ bool TWZExport2SQL::IsMySql() const
 
 void TWZExport2SQL::WriteText(const QString &Text)
 {
+    // Only a dialect whose script tool limits its lines needs the count.
+    if (SQLLineLimit(FTargetDBType) <= 0) {
+        WriteString(Text);
+        return;
+    }
     const qsizetype end = Text.lastIndexOf(QLatin1Char('\n'));
     m_lineBytes = end < 0 ? m_lineBytes + SQLUtf8Length(Text) : SQLUtf8Length(QStringView(Text).mid(end + 1));
     WriteString(Text);
