@@ -234,15 +234,7 @@ public:
 
     ClientRun run(const QString &script) const
     {
-        if (m_d.service)
-            return runClient(*m_d.service, *m_settings, script);
-        const ProgramRun p = runWithTimeLimit(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), m_sqliteFile},
-                                              120000, script.toUtf8());
-        ClientRun r;
-        r.exitCode = p.finished ? p.exitCode : -1;
-        r.out = QString::fromUtf8(p.out);
-        r.err = QString::fromUtf8(p.err);
-        return r;
+        return m_d.service ? runClient(*m_d.service, *m_settings, script) : runSqliteScript(m_sqliteFile, script);
     }
 
     void drop(const QString &table) const
