@@ -371,31 +371,10 @@ void TWZExport2SQL::WriteHeader()
         TwzColDefs columns;
         ReadSourceColumnDefs(columns);
         const bool sameDialect = columns.Count() > 0 && SameDbDriverFamily(columns.DBDrv(), FTargetDBType);
-        // A MERGE finds its rows by the key fields: the table it creates has
-        // them as its key (PostgreSQL's ON CONFLICT needs one, and the other
-        // dialects' UPDATE by key would read the whole table per row).
         TFieldMappings keyed;
         keyed.Assign(Mappings());
-        if (FSQLStatementType == sttMerge && !FKeyFields.isEmpty()) {
-            bool named = false;
-            for (int i = 0; i < keyed.Count(); ++i)
-                named = named || keyed.GetItem(i)->TrgPrimaryKey();
-            for (int i = 0; i < keyed.Count() && !named; ++i) {
-                TFieldMapping *m = keyed.GetItem(i);
-                if (m->TrgFieldName().isEmpty() || !IsKeyField(m->TrgFieldName()))
-                    continue;
-                m->SetTrgPrimaryKey(true);
-                m->SetTrgFieldNotNull(true);
-                // Firebird refuses a key column that may be null.
-                QString spec = m->TrgSQLSpecification();
-                if ((FTargetDBType == ddFB || FTargetDBType == ddIB)
-                    && !spec.contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive)) {
-                    const qsizetype collate = spec.indexOf(QLatin1String(" COLLATE "), 0, Qt::CaseInsensitive);
-                    spec.insert(collate < 0 ? spec.size() : collate, QStringLiteral(" NOT NULL"));
-                    m->SetTrgSQLSpecification(spec);
-                }
-            }
-        }
+        if (FSQLStatementType == sttMerge)
+            DeclareMergeKey(keyed);
         QString create = BuildCreateTableSQL(SrcDataset(), sameDialect ? &columns : nullptr,
                                              columns.Count() > 0 ? &columns : nullptr, &keyed, FTableName, QString(),
                                              FSeparator, FTableDescription, true, true, FTargetDBE, FTargetDBType,
@@ -445,6 +424,50 @@ void TWZExport2SQL::WriteHeader()
             WriteLine(QStringLiteral("SET IDENTITY_INSERT ") + FSQLTableName + QStringLiteral(" ON") + FSeparator);
     } else if (FTargetDBType == ddPGSQL && FSQLStatementType == sttCopy) {
         WriteText(QStringLiteral("SET datestyle = 'ISO,DMY';") + lt);
+    }
+}
+
+// A MERGE finds its rows by the key fields: the table it creates has them as
+// its primary key (PostgreSQL's ON CONFLICT needs one, and the other
+// dialects' UPDATE by key would read the whole table for each row). Only
+// when the mappings name no key of their own and every key field is a
+// column that can be part of a key: a key of fewer columns would refuse
+// rows the MERGE takes.
+void TWZExport2SQL::DeclareMergeKey(TFieldMappings &Keyed) const
+{
+    if (FKeyFields.isEmpty())
+        return;
+    QList<TFieldMapping *> keys;
+    for (int i = 0; i < Keyed.Count(); ++i) {
+        TFieldMapping *m = Keyed.GetItem(i);
+        if (m->TrgPrimaryKey())
+            return;
+        if (!m->TrgFieldName().isEmpty() && IsKeyField(m->TrgFieldName()))
+            keys << m;
+    }
+    if (keys.size() != FKeyFields.size())
+        return;
+    for (const TFieldMapping *m : std::as_const(keys)) {
+        const QString spec = m->TrgSQLSpecification().toUpper();
+        if (!m->TrgFieldComputed().isEmpty() || IsMemoDataType(m->TrgFieldType())
+            || IsBinaryDataType(m->TrgFieldType()))
+            return;
+        for (const char *large : {"TEXT", "(MAX)", "BLOB", "CLOB", "BYTEA"}) {
+            if (spec.contains(QLatin1String(large)))
+                return;
+        }
+    }
+    for (TFieldMapping *m : std::as_const(keys)) {
+        m->SetTrgPrimaryKey(true);
+        m->SetTrgFieldNotNull(true);
+        // Firebird refuses a key column that may be null.
+        QString spec = m->TrgSQLSpecification();
+        if ((FTargetDBType == ddFB || FTargetDBType == ddIB)
+            && !spec.contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive)) {
+            const qsizetype collate = spec.indexOf(QLatin1String(" COLLATE "), 0, Qt::CaseInsensitive);
+            spec.insert(collate < 0 ? spec.size() : collate, QStringLiteral(" NOT NULL"));
+            m->SetTrgSQLSpecification(spec);
+        }
     }
 }
 

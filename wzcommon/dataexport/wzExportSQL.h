@@ -110,6 +110,8 @@ private:
     // The mappings that are columns of the statements.
     QList<int> ColumnMappings() const;
     void ReadSourceColumnDefs(class TwzColDefs &ColDefs) const;
+    // Marks the key fields as the primary key of the table a MERGE creates.
+    void DeclareMergeKey(class TFieldMappings &Keyed) const;
     // Every text of the script goes through these, which keep the length of
     // the current line.
     void WriteText(const QString &Text);

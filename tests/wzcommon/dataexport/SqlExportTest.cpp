@@ -952,3 +952,42 @@ TEST(SqlExport, NaNAndInfinitiesInEachDialect)
     EXPECT_TRUE(text.contains(QLatin1String("VALUES (2, 9e999)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("VALUES (3, -9e999)"))) << text.toStdString();
 }
+
+// The table a MERGE script creates has the MERGE's key fields as its key,
+// unless one of them cannot be part of a key (a memo) or names no column:
+// a key of fewer columns would refuse rows the MERGE takes.
+TEST(SqlExport, MergeTableDeclaresItsKeyFields)
+{
+    auto ds = memTable({{QStringLiteral("id"), ftInteger},
+                        {QStringLiteral("code"), ftString, 10},
+                        {QStringLiteral("note"), ftMemo}},
+                       {{1, QStringLiteral("a"), QStringLiteral("x")}});
+    const struct {
+        TDBDrv drv;
+        const char *keys;
+        const char *key; // the declared key, empty for none
+    } cases[] = {
+        {ddPGSQL, "id", "PRIMARY KEY (id)"}, {ddMariaDB, "id,code", "PRIMARY KEY (id, code)"},
+        {ddFB, "id", "PRIMARY KEY (ID)"},    {ddSQLite, "code", "PRIMARY KEY (code)"},
+        {ddMariaDB, "id,note", ""},          {ddPGSQL, "id,missing", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        TWZExport2SQL e;
+        e.SetTargetDBType(c.drv);
+        e.SetSQLStatementType(sttMerge);
+        e.SetKeyFieldsCommaSeparated(QString::fromLatin1(c.keys));
+        e.SetAddDDL(true);
+        e.SetIncludeMemo(true);
+        const QString text = script(e, *ds);
+        const QString create = text.left(text.indexOf(QLatin1Char(';')));
+        if (*c.key == 0) {
+            EXPECT_FALSE(create.contains(QLatin1String("PRIMARY KEY"))) << text.toStdString();
+        } else {
+            EXPECT_TRUE(create.contains(QLatin1String(c.key), Qt::CaseInsensitive)) << text.toStdString();
+        }
+        // Firebird refuses a key column that may be null.
+        if (c.drv == ddFB)
+            EXPECT_TRUE(create.contains(QLatin1String("ID INTEGER NOT NULL"))) << text.toStdString();
+    }
+}
