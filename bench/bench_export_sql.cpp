@@ -2,7 +2,7 @@
 // characters (ASCII with quotes and line ends, Cyrillic, accented Latin in
 // turn), exported as INSERTs for Firebird (pieces of at most 8,000 bytes
 // joined as text blobs) and for Oracle (TO_CLOB pieces of at most 4,000
-// bytes). Prints rows per second and the peak memory. Each script is read
+// bytes, each line within the 2,499 bytes of its script tool). Prints rows per second and the peak memory. Each script is read
 // back once, outside the timings: each row's memo expression, evaluated,
 // must give the memo again; else the program ends with status 1.
 
@@ -81,6 +81,11 @@ void checkScript(TDBDrv drv, const char *name)
     }
     tabulix::bench::require(joined == memos,
                             QStringLiteral("the %1 script's literals do not give the memos").arg(QLatin1String(name)));
+    // Oracle's script tool takes lines of at most 2,499 bytes.
+    if (drv == ddORA) {
+        for (const QString &line : text.split(QStringLiteral("\r\n")))
+            tabulix::bench::require(line.toUtf8().size() <= 2499, QStringLiteral("an Oracle line is too long"));
+    }
 }
 
 void exportRows(benchmark::State &state, TDBDrv drv)

@@ -112,6 +112,14 @@ ClientRun runClient(Service service, const ServiceSettings &settings, const QStr
     return run(clientCommand(service, settings, account, false), script);
 }
 
+ClientRun runSqliteScript(const QString &file, const QString &script)
+{
+    Command c;
+    c.program = QStringLiteral("sqlite3");
+    c.args << QStringLiteral("-bail") << file;
+    return run(c, script);
+}
+
 QString clientScalar(Service service, const ServiceSettings &settings, const QString &query, ClientAccount account)
 {
     if (service == Service::Firebird) {

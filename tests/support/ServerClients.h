@@ -36,6 +36,9 @@ struct ClientRun {
 ClientRun runClient(Service service, const ServiceSettings &settings, const QString &script,
                     ClientAccount account = ClientAccount::Test);
 
+// Runs `script` with the sqlite3 shell (-bail) on the database file.
+ClientRun runSqliteScript(const QString &file, const QString &script);
+
 // One value read with the client: the first field of the first row of a
 // query, without headers.
 QString clientScalar(Service service, const ServiceSettings &settings, const QString &query,

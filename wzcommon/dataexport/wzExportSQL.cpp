@@ -13,6 +13,7 @@
 #include "wzcommon/dataaccess/WZTblUtilsDDL.h"
 #include "wzcommon/dataaccess/WZTblUtilsQuote.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
+#include "wzcommon/dataexport/wzFieldMappings.h"
 #include "wzcommon/dialects/WZTblUtilsColumns.h"
 #include "wzcommon/dialects/WZTblUtilsObjectName.h"
 #include "wzcommon/dialects/wzDialectScript.h"
@@ -35,6 +36,31 @@ QString commentSafe(const QString &text)
 {
     return QString(text).replace(QStringLiteral("*/"), QStringLiteral("* /"));
 }
+
+// A value literal inside a comment: where the dialect joins texts with ||,
+// a "*/" inside quotes is split into two joined pieces, so the statement
+// keeps the value once uncommented; any other "*/" is broken up.
+QString commentSafeLiteral(const QString &literal, TDBDrv drv)
+{
+    if (!literal.contains(QLatin1String("*/")))
+        return literal;
+    const bool joins = drv == ddSQLite || drv == ddFB || drv == ddIB;
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < literal.size(); ++i) {
+        const QChar c = literal.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted; // a doubled quote closes and opens again
+        result += c;
+        if (c == QLatin1Char('*') && i + 1 < literal.size() && literal.at(i + 1) == QLatin1Char('/'))
+            result += quoted && joins ? QStringLiteral("' || '") : QStringLiteral(" ");
+    }
+    return result;
+}
+
+// A line of Oracle's script tool is kept this far below its limit for what
+// follows a value on its line (a separator, a closing parenthesis).
+constexpr qsizetype kLineRoom = 64;
 
 // The name a Firebird table is kept under in its catalogue: a quoted name
 // as written, any other in capitals.
@@ -133,12 +159,60 @@ void TWZExport2SQL::SetLineTerminator(const QString &value)
 void TWZExport2SQL::WriteWatermark(const QString &AText)
 {
     if (!AText.isEmpty())
-        WriteString(QStringLiteral("/*** ") + commentSafe(AText) + QStringLiteral(" ***/") + LineTerminator());
+        WriteText(QStringLiteral("/*** ") + commentSafe(AText) + QStringLiteral(" ***/") + LineTerminator());
 }
 
 bool TWZExport2SQL::IsMySql() const
 {
     return FTargetDBType == ddMYSQL || FTargetDBType == ddMariaDB;
+}
+
+void TWZExport2SQL::WriteText(const QString &Text)
+{
+    // Only a dialect whose script tool limits its lines needs the count.
+    if (SQLLineLimit(FTargetDBType) <= 0) {
+        WriteString(Text);
+        return;
+    }
+    const qsizetype end = Text.lastIndexOf(QLatin1Char('\n'));
+    m_lineBytes = end < 0 ? m_lineBytes + SQLUtf8Length(Text) : SQLUtf8Length(QStringView(Text).mid(end + 1));
+    WriteString(Text);
+}
+
+void TWZExport2SQL::WriteLine(const QString &Text)
+{
+    WriteText(Text + LineTerminator());
+}
+
+void TWZExport2SQL::BreakLineBefore(const QString &Text)
+{
+    const qsizetype limit = SQLLineLimit(FTargetDBType);
+    if (limit <= 0 || m_lineBytes == 0)
+        return;
+    const qsizetype end = Text.indexOf(QLatin1Char('\n'));
+    const qsizetype first = SQLUtf8Length(end < 0 ? QStringView(Text) : QStringView(Text).left(end));
+    if (m_lineBytes + first + kLineRoom > limit)
+        WriteText(LineTerminator());
+}
+
+QString TWZExport2SQL::TableAlias() const
+{
+    // SQLite takes an alias of UPDATE and DELETE only after AS; MariaDB's
+    // and MySQL's single-table DELETE and SQL Server's UPDATE and DELETE
+    // take none.
+    switch (FTargetDBType) {
+    case ddSQLite: return QStringLiteral(" AS t");
+    case ddMSSQL:
+    case ddMSSQLCE: return QString();
+    case ddMYSQL:
+    case ddMariaDB: return FSQLStatementType == sttDelete ? QString() : QStringLiteral(" t");
+    default: return QStringLiteral(" t");
+    }
+}
+
+QString TWZExport2SQL::AliasPrefix() const
+{
+    return TableAlias().isEmpty() ? QString() : QStringLiteral("t.");
 }
 
 // ---- mappings -------------------------------------------------------------------
@@ -237,7 +311,21 @@ void TWZExport2SQL::InitGlobalSettings()
             name = FSQLTableName + QLatin1Char('.') + name;
         names << name;
     }
-    FFieldList = names.join(QStringLiteral(", "));
+    FFieldList.clear();
+    qsizetype lineBytes = 0;
+    const qsizetype lineLimit = SQLLineLimit(FTargetDBType);
+    for (const QString &name : std::as_const(names)) {
+        if (!FFieldList.isEmpty()) {
+            FFieldList += QStringLiteral(", ");
+            // A list too long for a line of the script tool goes on several.
+            if (lineLimit > 0 && lineBytes + SQLUtf8Length(name) + kLineRoom * 4 > lineLimit) {
+                FFieldList += LineTerminator();
+                lineBytes = 0;
+            }
+        }
+        FFieldList += name;
+        lineBytes += SQLUtf8Length(name) + 2;
+    }
     if (FSQLStatementType == sttBatchInsert && FCommitInterval <= 0)
         FCommitInterval = 100;
     FGlobalSettingsInitialized = true;
@@ -247,13 +335,13 @@ void TWZExport2SQL::WriteHeader()
 {
     const QString lt = LineTerminator();
     if (MultipleToOneFile() && MultiExportItemIndex() > 0) {
-        WriteString(lt);
+        WriteText(lt);
     } else {
         WriteBOM();
         // Oracle's script tool reads "&" in a literal as a variable and asks
         // for its value; with substitution off the text stays as it is.
         if (FTargetDBType == ddORA)
-            WriteString(QStringLiteral("SET DEFINE OFF") + lt);
+            WriteText(QStringLiteral("SET DEFINE OFF") + lt);
     }
     if (FSQLStatementType == sttCopy && FTargetDBType != ddPGSQL)
         FSQLStatementType = sttInsert;
@@ -263,7 +351,7 @@ void TWZExport2SQL::WriteHeader()
         FSQLStatementType = sttInsert;
     InitGlobalSettings();
     if (MultipleToOneFile())
-        WriteString(QStringLiteral("/* ") + commentSafe(FSQLTableName) + QStringLiteral(" */") + lt);
+        WriteText(QStringLiteral("/* ") + commentSafe(FSQLTableName) + QStringLiteral(" */") + lt);
 
     const bool rows = FSQLStatementType == sttInsert || FSQLStatementType == sttMerge || FSQLStatementType == sttCopy
                       || FSQLStatementType == sttBatchInsert;
@@ -273,20 +361,24 @@ void TWZExport2SQL::WriteHeader()
         const bool firebird = FTargetDBType == ddFB;
         if (FDropTable) {
             if (FDDLCheckExistence && firebird)
-                WriteString(firebirdGuarded(QStringLiteral("DROP TABLE ") + FSQLTableName, FSQLTableName, true,
-                                            FSeparator, lt));
+                WriteText(firebirdGuarded(QStringLiteral("DROP TABLE ") + FSQLTableName, FSQLTableName, true,
+                                          FSeparator, lt));
             else
-                WriteString(QStringLiteral("DROP TABLE ")
-                            + (FDDLCheckExistence ? QStringLiteral("IF EXISTS ") : QString()) + FSQLTableName
-                            + FSeparator + lt);
+                WriteText(QStringLiteral("DROP TABLE ")
+                          + (FDDLCheckExistence ? QStringLiteral("IF EXISTS ") : QString()) + FSQLTableName + FSeparator
+                          + lt);
         }
         TwzColDefs columns;
         ReadSourceColumnDefs(columns);
         const bool sameDialect = columns.Count() > 0 && SameDbDriverFamily(columns.DBDrv(), FTargetDBType);
+        TFieldMappings keyed;
+        keyed.Assign(Mappings());
+        if (FSQLStatementType == sttMerge)
+            DeclareMergeKey(keyed);
         QString create = BuildCreateTableSQL(SrcDataset(), sameDialect ? &columns : nullptr,
-                                             columns.Count() > 0 ? &columns : nullptr, Mappings(), FTableName,
-                                             QString(), FSeparator, FTableDescription, true, true, FTargetDBE,
-                                             FTargetDBType, FDDLCheckExistence && !firebird);
+                                             columns.Count() > 0 ? &columns : nullptr, &keyed, FTableName, QString(),
+                                             FSeparator, FTableDescription, true, true, FTargetDBE, FTargetDBType,
+                                             FDDLCheckExistence && !firebird);
         if (FDDLCheckExistence && firebird && !create.isEmpty()) {
             QString statement = create.trimmed();
             if (!FSeparator.trimmed().isEmpty() && statement.endsWith(FSeparator.trimmed()))
@@ -314,24 +406,68 @@ void TWZExport2SQL::WriteHeader()
             create = trimRight(create) + lt;
             if (FTargetDBType == ddIB || FTargetDBType == ddFB)
                 create += QStringLiteral("COMMIT") + FSeparator + lt;
-            WriteString(create);
+            WriteText(create);
             TStringList more;
             BuildCreateIndexSQL(SrcDataset(), columns.Count() > 0 ? &columns : nullptr, Mappings(), FTableName,
                                 QString(), FTableDescription, FSeparator, true, !IsMySql(), !IsMySql(), FTargetDBE,
                                 FTargetDBType, more, nullptr);
             for (qsizetype i = 0; i < more.Count(); ++i)
-                PutLine(more[i]);
+                WriteLine(more[i]);
         }
     } else if (rows && FEmptyTable) {
-        WriteString(
+        WriteText(
             (DrvSupportsTruncate(FTargetDBType) ? QStringLiteral("TRUNCATE TABLE ") : QStringLiteral("DELETE FROM "))
             + FSQLTableName + FSeparator + lt);
     }
     if (sqlServer) {
         if (FIdentityInsert)
-            PutLine(QStringLiteral("SET IDENTITY_INSERT ") + FSQLTableName + QStringLiteral(" ON") + FSeparator);
+            WriteLine(QStringLiteral("SET IDENTITY_INSERT ") + FSQLTableName + QStringLiteral(" ON") + FSeparator);
     } else if (FTargetDBType == ddPGSQL && FSQLStatementType == sttCopy) {
-        WriteString(QStringLiteral("SET datestyle = 'ISO,DMY';") + lt);
+        WriteText(QStringLiteral("SET datestyle = 'ISO,DMY';") + lt);
+    }
+}
+
+// A MERGE finds its rows by the key fields: the table it creates has them as
+// its primary key (PostgreSQL's ON CONFLICT needs one, and the other
+// dialects' UPDATE by key would read the whole table for each row). Only
+// when the mappings name no key of their own and every key field is a
+// column that can be part of a key: a key of fewer columns would refuse
+// rows the MERGE takes.
+void TWZExport2SQL::DeclareMergeKey(TFieldMappings &Keyed) const
+{
+    if (FKeyFields.isEmpty())
+        return;
+    QList<TFieldMapping *> keys;
+    for (int i = 0; i < Keyed.Count(); ++i) {
+        TFieldMapping *m = Keyed.GetItem(i);
+        if (m->TrgPrimaryKey())
+            return;
+        if (!m->TrgFieldName().isEmpty() && IsKeyField(m->TrgFieldName()))
+            keys << m;
+    }
+    if (keys.size() != FKeyFields.size())
+        return;
+    for (const TFieldMapping *m : std::as_const(keys)) {
+        const QString spec = m->TrgSQLSpecification().toUpper();
+        if (!m->TrgFieldComputed().isEmpty() || IsMemoDataType(m->TrgFieldType())
+            || IsBinaryDataType(m->TrgFieldType()))
+            return;
+        for (const char *large : {"TEXT", "(MAX)", "BLOB", "CLOB", "BYTEA"}) {
+            if (spec.contains(QLatin1String(large)))
+                return;
+        }
+    }
+    for (TFieldMapping *m : std::as_const(keys)) {
+        m->SetTrgPrimaryKey(true);
+        m->SetTrgFieldNotNull(true);
+        // Firebird refuses a key column that may be null.
+        QString spec = m->TrgSQLSpecification();
+        if ((FTargetDBType == ddFB || FTargetDBType == ddIB)
+            && !spec.contains(QLatin1String("NOT NULL"), Qt::CaseInsensitive)) {
+            const qsizetype collate = spec.indexOf(QLatin1String(" COLLATE "), 0, Qt::CaseInsensitive);
+            spec.insert(collate < 0 ? spec.size() : collate, QStringLiteral(" NOT NULL"));
+            m->SetTrgSQLSpecification(spec);
+        }
     }
 }
 
@@ -342,17 +478,17 @@ void TWZExport2SQL::EndBatch()
     const QString lt = LineTerminator();
     if (FSQLStatementType == sttBatchInsert && FBatchStartTextIntialized) {
         if (FTargetDBType == ddORA)
-            WriteString(lt + QStringLiteral("SELECT * FROM dual") + FSeparator + lt);
+            WriteText(lt + QStringLiteral("SELECT * FROM dual") + FSeparator + lt);
         else
-            WriteString(FSeparator + lt);
+            WriteText(FSeparator + lt);
     }
     // Only a block this run opened is closed.
     if (FSQLStatementType == sttCopy && FTargetDBType == ddPGSQL && FTransactionStarted)
-        WriteString(QStringLiteral("\\.") + lt);
+        WriteText(QStringLiteral("\\.") + lt);
     if (!Parent() && RowsExported() > 0 && DrvNeedsCommit(FTargetDBType)) {
-        WriteString(QStringLiteral("COMMIT") + FSeparator + lt);
+        WriteText(QStringLiteral("COMMIT") + FSeparator + lt);
         if ((FTargetDBType == ddMSSQL || FTargetDBType == ddMSSQLCE) && FSeparator == QLatin1String(";"))
-            PutLine(QStringLiteral("--GO"));
+            WriteLine(QStringLiteral("--GO"));
     }
     FTransactionStarted = false;
     m_transactionBegun = false;
@@ -366,13 +502,14 @@ void TWZExport2SQL::RestoreRowState()
     FTransactionStarted = m_rowHeads.transactionStarted;
     m_transactionBegun = m_rowHeads.transactionBegun;
     FBatchStartTextIntialized = m_rowHeads.batchStarted;
+    m_lineBytes = m_rowHeads.lineBytes;
 }
 
 void TWZExport2SQL::WriteFooter()
 {
     EndBatch();
     if (FIdentityInsert) {
-        PutLine(QStringLiteral("SET IDENTITY_INSERT ") + FSQLTableName + QStringLiteral(" OFF") + FSeparator);
+        WriteLine(QStringLiteral("SET IDENTITY_INSERT ") + FSQLTableName + QStringLiteral(" OFF") + FSeparator);
         FIdentityInsert = false;
     }
     FinishTableOutput();
@@ -386,10 +523,10 @@ void TWZExport2SQL::WriteCellSeparator()
     }
     switch (FSQLStatementType) {
     case sttMerge:
-    case sttUpdate: WriteString(QLatin1Char(',') + LineTerminator()); break;
+    case sttUpdate: WriteText(QLatin1Char(',') + LineTerminator()); break;
     case sttDelete: break;
-    case sttCopy: WriteString(QStringLiteral("\t")); break;
-    default: WriteString(QStringLiteral(", ")); break;
+    case sttCopy: WriteText(QStringLiteral("\t")); break;
+    default: WriteText(QStringLiteral(", ")); break;
     }
 }
 
@@ -400,19 +537,19 @@ void TWZExport2SQL::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
     FFirstCell = true;
     const QString lt = LineTerminator();
     const bool sqlServer = FTargetDBType == ddMSSQL || FTargetDBType == ddMSSQLCE;
-    m_rowHeads = {FTransactionStarted, m_transactionBegun, FBatchStartTextIntialized};
+    m_rowHeads = {FTransactionStarted, m_transactionBegun, FBatchStartTextIntialized, m_lineBytes};
     try {
         // A transaction or COPY block is opened at the first row of each
         // commit interval, also without an interval (then it holds all rows).
         // SQLite refuses a COMMIT without a transaction, so its intervals
         // are opened too.
         if ((sqlServer || FTargetDBType == ddSQLite) && !FTransactionStarted && !Parent()) {
-            PutLine(QStringLiteral("BEGIN TRANSACTION") + FSeparator);
+            WriteLine(QStringLiteral("BEGIN TRANSACTION") + FSeparator);
             FTransactionStarted = true;
         }
         // PostgreSQL's COMMIT closes what BEGIN opened, before any COPY block.
         if ((FTargetDBType == ddPGSQL || FTargetDBType == ddRedshift) && !m_transactionBegun && !Parent()) {
-            PutLine(QStringLiteral("BEGIN") + FSeparator);
+            WriteLine(QStringLiteral("BEGIN") + FSeparator);
             m_transactionBegun = true;
         }
         const bool emulateMerge = FSQLStatementType == sttMerge && !DrvSupportsMerge(FTargetDBType)
@@ -425,40 +562,40 @@ void TWZExport2SQL::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
             FSQLStatementType = sttUpdate;
             WriteStatement(UpdateAggregates);
             if (Parent())
-                WriteString(QStringLiteral("<wzExportRowBreak>"));
+                WriteText(QStringLiteral("<wzExportRowBreak>"));
             FFirstCell = true;
             FSQLStatementType = sttInsert;
             FMergeInsert = true;
             if (!Parent() && !IsMySql())
-                WriteString(QStringLiteral("/*"));
+                WriteText(QStringLiteral("/*"));
             WriteStatement(UpdateAggregates);
             if (!Parent() && !IsMySql())
-                WriteString(QStringLiteral("*/"));
-            WriteString(lt);
+                WriteText(QStringLiteral("*/"));
+            WriteText(lt);
             SetRowsExported(RowsExported() - 1); // the record was counted twice
         } else if (FSQLStatementType == sttCopy) {
             if (!FTransactionStarted && !Parent()) {
                 QStringList names;
                 for (int i : ColumnMappings())
                     names << QuotedColumn(Mappings()->GetItem(i)->TrgFieldName());
-                WriteString((RowsExported() > 0 ? lt : QString()) + QStringLiteral("COPY ") + FSQLTableName
-                            + QLatin1Char('(') + lt + names.join(QStringLiteral(", ")) + lt
-                            + QStringLiteral(") FROM STDIN") + FSeparator + lt);
+                WriteText((RowsExported() > 0 ? lt : QString()) + QStringLiteral("COPY ") + FSQLTableName
+                          + QLatin1Char('(') + lt + names.join(QStringLiteral(", ")) + lt
+                          + QStringLiteral(") FROM STDIN") + FSeparator + lt);
                 FTransactionStarted = true;
             }
             TWZExport::WriteRecord(true, UpdateAggregates);
-            PutLine(QString());
+            WriteLine(QString());
         } else {
             if (FSQLStatementType == sttBatchInsert) {
                 if (!FBatchStartTextIntialized) {
-                    WriteString((FTargetDBType == ddORA
-                                     ? QStringLiteral("INSERT ALL")
-                                     : QString(QStringLiteral("INSERT INTO ") + FSQLTableName + QLatin1Char('(')
-                                               + FFieldList + QStringLiteral(") VALUES")))
-                                + lt);
+                    WriteText((FTargetDBType == ddORA
+                                   ? QStringLiteral("INSERT ALL")
+                                   : QString(QStringLiteral("INSERT INTO ") + FSQLTableName + QLatin1Char('(')
+                                             + FFieldList + QStringLiteral(") VALUES")))
+                              + lt);
                     FBatchStartTextIntialized = true;
                 } else if (FBatchCurrentRowCount > 0) {
-                    WriteString(FTargetDBType == ddORA ? lt : QString(QLatin1Char(',') + lt));
+                    WriteText(FTargetDBType == ddORA ? lt : QString(QLatin1Char(',') + lt));
                 }
             }
             WriteStatement(UpdateAggregates);
@@ -476,13 +613,14 @@ void TWZExport2SQL::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
 
 QString TWZExport2SQL::KeyConditions()
 {
+    const QString t = AliasPrefix();
     if (FKeyFields.isEmpty())
-        return QStringLiteral("t.<no key field> = ?");
+        return t + QStringLiteral("<no key field> = ?");
     QStringList conditions;
     for (const QString &key : std::as_const(FKeyFields)) {
         const int index = Mappings()->IndexOfTrgName(key);
         if (index < 0) {
-            conditions << QStringLiteral("t.<wrong key field> = ?");
+            conditions << t + QStringLiteral("<wrong key field> = ?");
             continue;
         }
         const TFieldMapping *m = Mappings()->GetItem(index);
@@ -494,12 +632,17 @@ QString TWZExport2SQL::KeyConditions()
         else
             value = GetValueLiteral(m->SrcIsExpression() ? nullptr : CellField(MappingGridColumn(index), index), index,
                                     false);
-        if (value == QLatin1String("null"))
-            conditions << QStringLiteral("t.") + name + QStringLiteral(" IS null");
-        else
-            conditions << QStringLiteral("t.") + name + QStringLiteral(" = ") + value;
+        if (value == QLatin1String("null")) {
+            conditions << t + name + QStringLiteral(" IS null");
+        } else {
+            // A value too long for a line of the script tool starts one.
+            const bool ownLine = SQLLineLimit(FTargetDBType) > 0
+                                 && SQLUtf8Length(value) + kLineRoom * 4 > SQLLineLimit(FTargetDBType);
+            conditions << t + name + QStringLiteral(" =") + (ownLine ? LineTerminator() : QStringLiteral(" ")) + value;
+        }
     }
-    return conditions.join(QStringLiteral(" AND "));
+    return conditions.join(SQLLineLimit(FTargetDBType) > 0 ? LineTerminator() + QStringLiteral("AND ")
+                                                           : QStringLiteral(" AND "));
 }
 
 QString TWZExport2SQL::KeyColumn(const QString &Key) const
@@ -586,37 +729,46 @@ void TWZExport2SQL::WriteStatement(bool UpdateAggregates)
     // What the statement holds besides its values, roughly.
     m_statementBytes = SQLUtf8Length(FSQLTableName) + SQLUtf8Length(FFieldList) + 64;
     switch (FSQLStatementType) {
-    case sttInsert:
-        WriteString(QStringLiteral("INSERT ") + (FMergeInsert && IsMySql() ? QStringLiteral("IGNORE ") : QString())
-                    + QStringLiteral("INTO ") + FSQLTableName + QLatin1Char('(') + FFieldList
-                    + QStringLiteral(") VALUES ("));
+    case sttInsert: {
+        QString head = QStringLiteral("INSERT ") + (FMergeInsert && IsMySql() ? QStringLiteral("IGNORE ") : QString())
+                       + QStringLiteral("INTO ") + FSQLTableName + QLatin1Char('(') + FFieldList
+                       + QStringLiteral(") VALUES (");
+        // Inside the emulated MERGE's comment a name holding "*/" would end
+        // the comment and run the rest of the name as SQL.
+        if (InMergeComment())
+            head = commentSafe(head);
+        WriteText(head);
         break;
+    }
     case sttBatchInsert:
-        WriteString(FTargetDBType == ddORA ? QString(QStringLiteral("INTO ") + FSQLTableName + QLatin1Char('(')
-                                                     + FFieldList + QStringLiteral(") VALUES ("))
-                                           : QStringLiteral("("));
+        WriteText(FTargetDBType == ddORA ? QString(QStringLiteral("INTO ") + FSQLTableName + QLatin1Char('(')
+                                                   + FFieldList + QStringLiteral(") VALUES ("))
+                                         : QStringLiteral("("));
         break;
     case sttUpdate:
-        WriteString(QStringLiteral("UPDATE ") + FSQLTableName + QStringLiteral(" t") + lt + QStringLiteral("SET") + lt);
+        WriteText(QStringLiteral("UPDATE ") + FSQLTableName + TableAlias() + lt + QStringLiteral("SET") + lt);
         break;
-    case sttDelete: WriteString(QStringLiteral("DELETE FROM ") + FSQLTableName + QStringLiteral(" t")); break;
+    case sttDelete: WriteText(QStringLiteral("DELETE FROM ") + FSQLTableName + TableAlias()); break;
     case sttMerge:
         if (FTargetDBType == ddPGSQL)
-            WriteString(QStringLiteral("INSERT INTO ") + FSQLTableName + QStringLiteral(" AS t (") + FFieldList
-                        + QLatin1Char(')') + lt + QStringLiteral("SELECT") + lt);
+            WriteText(QStringLiteral("INSERT INTO ") + FSQLTableName + QStringLiteral(" AS t (") + FFieldList
+                      + QLatin1Char(')') + lt + QStringLiteral("SELECT") + lt);
         else
-            WriteString(QStringLiteral("MERGE INTO ") + FSQLTableName + QStringLiteral(" t") + lt
-                        + QStringLiteral("USING (") + lt + QStringLiteral("  SELECT") + lt);
+            WriteText(QStringLiteral("MERGE INTO ") + FSQLTableName + QStringLiteral(" t") + lt
+                      + QStringLiteral("USING (") + lt + QStringLiteral("  SELECT") + lt);
         break;
     default: break;
     }
     TWZExport::WriteRecord(true, UpdateAggregates);
     switch (FSQLStatementType) {
-    case sttInsert: WriteString(QLatin1Char(')') + FSeparator + (FMergeInsert ? QString() : lt)); break;
-    case sttBatchInsert: WriteString(QStringLiteral(")")); break;
-    case sttUpdate: WriteString(lt + QStringLiteral("WHERE ") + KeyConditions() + FSeparator + lt); break;
-    case sttDelete: WriteString(QStringLiteral(" WHERE ") + KeyConditions() + FSeparator + lt); break;
-    case sttMerge: WriteString(MergeTail()); break;
+    case sttInsert: WriteText(QLatin1Char(')') + FSeparator + (FMergeInsert ? QString() : lt)); break;
+    case sttBatchInsert: WriteText(QStringLiteral(")")); break;
+    case sttUpdate: WriteText(lt + QStringLiteral("WHERE ") + KeyConditions() + FSeparator + lt); break;
+    case sttDelete:
+        WriteText((SQLLineLimit(FTargetDBType) > 0 ? lt : QStringLiteral(" ")) + QStringLiteral("WHERE ")
+                  + KeyConditions() + FSeparator + lt);
+        break;
+    case sttMerge: WriteText(MergeTail()); break;
     default: break;
     }
 }
@@ -643,8 +795,8 @@ void TWZExport2SQL::WriteCell(int GridColumn, int MappingIndex, bool Totals)
     QString value = GetValueLiteral(field, MappingIndex, true);
     // The INSERT of an emulated MERGE stands in a comment, which a "*/" in a
     // value would end, letting the rest run as SQL.
-    if (FMergeInsert && !Parent() && !IsMySql())
-        value = commentSafe(value);
+    if (InMergeComment())
+        value = commentSafeLiteral(value, FTargetDBType);
     // A row the target's script tool cannot take as one statement is
     // refused before any of it is written.
     if (const qsizetype limit = SQLStatementLimit(FTargetDBType); limit > 0) {
@@ -656,17 +808,29 @@ void TWZExport2SQL::WriteCell(int GridColumn, int MappingIndex, bool Totals)
                                        .arg(limit));
     }
     switch (FSQLStatementType) {
-    case sttMerge:
-        WriteString(QStringLiteral("  ") + value + QStringLiteral(" AS ") + MergeAlias(m->TrgFieldName()));
+    case sttMerge: {
+        // Each value starts a line; a line of blanks would end an Oracle
+        // statement.
+        BreakLineBefore(value);
+        WriteText(QStringLiteral("  ") + value);
+        const QString alias = QStringLiteral(" AS ") + MergeAlias(m->TrgFieldName());
+        BreakLineBefore(alias);
+        WriteText(alias);
         break;
+    }
     case sttUpdate: {
         QString name = QuotedColumn(m->TrgFieldName());
         if (FTargetDBType == ddSQL && IsEnclosedInChar(name, QLatin1Char('"')))
             name = FSQLTableName + QLatin1Char('.') + name;
-        WriteString(QStringLiteral("  ") + name + QStringLiteral(" = ") + value);
+        WriteText(QStringLiteral("  ") + name + QStringLiteral(" = "));
+        BreakLineBefore(value);
+        WriteText(value);
         break;
     }
-    default: WriteString(value); break;
+    default:
+        BreakLineBefore(value);
+        WriteText(value);
+        break;
     }
     if (Mappings()->HasTargetFiles() && !FUseParameterizedQueries) {
         QString fileName;
@@ -711,6 +875,7 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
     target.Copy = copy;
     target.LineEnd = LineTerminator();
     target.CellName = [&] { return CellName(MappingIndex); };
+    target.ColumnType = m->TrgFieldSQLType();
     const TDateTime dateTime = IsDateTimeDataType(type) ? (Field ? Field->AsDateTime() : StrToDateTime(text))
                                                         : TDateTime(0);
     return SQLValueLiteral(type, text, dateTime, target);

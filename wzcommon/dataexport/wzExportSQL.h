@@ -110,6 +110,21 @@ private:
     // The mappings that are columns of the statements.
     QList<int> ColumnMappings() const;
     void ReadSourceColumnDefs(class TwzColDefs &ColDefs) const;
+    // Marks the key fields as the primary key of the table a MERGE creates.
+    void DeclareMergeKey(class TFieldMappings &Keyed) const;
+    // Every text of the script goes through these, which keep the length of
+    // the current line.
+    void WriteText(const QString &Text);
+    void WriteLine(const QString &Text);
+    // Starts a new line when the first line of Text would make the current
+    // one longer than the target's script tool takes.
+    void BreakLineBefore(const QString &Text);
+    // The alias of the table in UPDATE and DELETE as the dialect takes it
+    // (" t", " AS t" or none), and "t." before a column when there is one.
+    QString TableAlias() const;
+    QString AliasPrefix() const;
+    // The INSERT of an emulated MERGE being written inside a comment.
+    bool InMergeComment() const { return FMergeInsert && !Parent() && !IsMySql(); }
 
     bool FFirstCell = false;
     QString FSeparator = QStringLiteral(";");
@@ -148,7 +163,10 @@ private:
         bool transactionStarted = false;
         bool transactionBegun = false;
         bool batchStarted = false;
+        qsizetype lineBytes = 0;
     } m_rowHeads;
+    // The bytes written on the script's current line.
+    qsizetype m_lineBytes = 0;
 };
 
 } // namespace tabulix

@@ -29,7 +29,10 @@ QString QuoteDefaultValue(const QString &Value, TFieldType FieldType, const QStr
                          || (Drv == ddMYSQL && upperType.contains(QLatin1String("ENUM")));
     if (!textual && (FieldType != ftUnknown || IsNumberText(Value, true)))
         return Value;
+    // MySQL reads a backslash in a literal as an escape.
     QString inner = Value;
+    if (Drv == ddMYSQL || Drv == ddMariaDB)
+        inner.replace(u'\\', QStringLiteral("\\\\"));
     inner.replace(u'\'', QStringLiteral("''"));
     return u'\'' + inner + u'\'';
 }
@@ -215,6 +218,9 @@ const TypeRule columnTypeRules[] = {
     {fixedCharTypes, drvs({ddMYSQL, ddMariaDB}), Over16383, Plain, "MEDIUMTEXT"},
     {fixedCharTypes, drvs({ddMYSQL, ddMariaDB}), Over255, Length, "VARCHAR"},
     {types({ftFixedWideChar}), drvs({ddMSSQL}), Over4000, Plain, "NVARCHAR(max)"},
+    // SQL Server's CHAR holds the characters of one code page only.
+    {types({ftFixedWideChar}), drvs({ddMSSQL}), Sized, Length, "NCHAR"},
+    {types({ftFixedWideChar}), drvs({ddMSSQL}), Always, Plain, "NCHAR"},
     {fixedCharTypes, drvs({ddMSSQL}), Over8000, Plain, "VARCHAR(max)"},
     {fixedCharTypes, ibFamily, OverFBChar, Plain, "BLOB SUB_TYPE 1"},
     {fixedCharTypes, anyTarget, Sized, Length, "CHAR"},
@@ -315,7 +321,8 @@ const TypeRule columnTypeRules[] = {
     {types({ftTime}), drvs({ddMYSQL, ddMariaDB}), Always, Literal, "TIME(3)"},
     {types({ftTime}), anyTarget, Always, Plain, "TIME"},
     {types({ftDateTime}), drvs({ddDBASE, ddORA}), Always, Plain, "DATE"},
-    {types({ftDateTime}), drvs({ddMSSQL, ddSYBASE, ddDB2, ddSQLite, ddVFoxPro}), Always, Plain, "DATETIME"},
+    // DB2 has no DATETIME: its TIMESTAMP holds date and time.
+    {types({ftDateTime}), drvs({ddMSSQL, ddSYBASE, ddSQLite, ddVFoxPro}), Always, Plain, "DATETIME"},
     // MariaDB's and MySQL's TIMESTAMP holds 1970 to 2038 only.
     {types({ftDateTime}), drvs({ddMYSQL, ddMariaDB}), Always, Literal, "DATETIME(3)"},
     {types({ftDateTime}), anyTarget, Always, Plain, "TIMESTAMP"},

@@ -1,7 +1,7 @@
 #include "wzcommon/dialects/wzDialectScript.h"
 
-#include "platform/data/Field.h"
 #include "platform/data/DbError.h"
+#include "platform/data/Field.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/expressions/WZSQLParser.h"
@@ -88,8 +88,14 @@ QString ScriptPasswordPlaceholder()
 QString SQLLiteralBody(const QString &Value, TDBDrv Drv)
 {
     QString body = Value;
-    if (Drv == ddMYSQL || Drv == ddMariaDB)
+    // MySQL's client drops a carriage return before a line feed and stops
+    // at a NUL byte: as in data literals, they go as escapes.
+    if (Drv == ddMYSQL || Drv == ddMariaDB) {
         body.replace(u'\\', QStringLiteral("\\\\"));
+        body.replace(u'\r', QStringLiteral("\\r"));
+        body.replace(u'\n', QStringLiteral("\\n"));
+        body.replace(QChar(0), QStringLiteral("\\0"));
+    }
     body.replace(u'\'', QStringLiteral("''"));
     return body;
 }
@@ -124,8 +130,7 @@ QString WholeNumberText(const QString &Value)
 
 // --- names -------------------------------------------------------------------
 
-void SplitDottedName(const QString &Name, TDBDrv Drv, QString &ObjectName, QString &SchemaName,
-                     QString &DatabaseName)
+void SplitDottedName(const QString &Name, TDBDrv Drv, QString &ObjectName, QString &SchemaName, QString &DatabaseName)
 {
     // Blanks inside a part belong to its name ("order items"); blanks
     // around the dots do not.
@@ -235,8 +240,7 @@ QString MakePlainIdentifier(const QString &Text, TDBDrv Drv, TIdentifierCase Cas
 
 // --- catalogue reading -----------------------------------------------------
 
-TCatalogQuery::TCatalogQuery(TDataSet *DataSet, const QString &SQLText, const TParamValues &Params)
-    : m_dataSet(DataSet)
+TCatalogQuery::TCatalogQuery(TDataSet *DataSet, const QString &SQLText, const TParamValues &Params) : m_dataSet(DataSet)
 {
     SetDatasetSQLText(SQLText, m_dataSet);
     for (const auto &param : Params)

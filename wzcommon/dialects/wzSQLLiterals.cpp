@@ -88,7 +88,12 @@ QString millisecondLiteral(TFieldType type, TDBDrv drv, TDateTime value)
         if (type == ftDateTime || type == ftTimeStamp)
             return quote(text("yyyy-mm-dd hh:nn:ss.zzz"));
         return QString();
-    case ddMSSQL: return quote(text("yyyymmdd hh:nn:ss.zzz"));
+    case ddMSSQL:
+        // Its DATETIME keeps three hundredths of a second and rounds
+        // 23:59:59.999 up to the next day; the last tick of the day is .997.
+        if (type != ftTime && hour == 23 && minute == 59 && second == 59 && msec == 999)
+            return quote(text("yyyymmdd hh:nn:ss") + QStringLiteral(".997"));
+        return quote(text("yyyymmdd hh:nn:ss.zzz"));
     case ddORA:
         // Only its TIMESTAMP columns keep a fraction.
         if (type != ftTimeStamp && type != ftOraTimeStamp)
@@ -158,8 +163,8 @@ QString copyEscaped(QString text)
 constexpr qsizetype kFirebirdPieceBytes = 8000;
 constexpr qsizetype kFirebirdStringBytes = 32765;
 // Oracle's literal holds at most 4,000 bytes, and a line of its script
-// tool at most 2,499 characters: each piece goes on a line of its own,
-// spelt out in at most 2,400.
+// tool at most 2,499: each piece goes on a line of its own, spelt out in at
+// most 2,400 bytes.
 constexpr qsizetype kOracleLiteralBytes = 4000;
 constexpr qsizetype kOraclePieceWritten = 2400;
 
@@ -169,15 +174,15 @@ qsizetype utf8Width(QChar c)
     return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
-// How many characters a character of a value takes in an Oracle literal:
-// a quote is doubled, a line end or NUL spelt as "' || CHR(13) || '".
+// How many bytes a character of a value takes in an Oracle literal: a
+// quote is doubled, a line end or NUL spelt as "' || CHR(13) || '".
 qsizetype oracleWritten(QChar c)
 {
     if (c == QLatin1Char('\''))
         return 2;
     if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
         return 17;
-    return 1;
+    return utf8Width(c);
 }
 
 qsizetype oneEach(QChar)
@@ -197,7 +202,7 @@ QStringList piecesOf(const QString &value, qsizetype maxBytes, qsizetype maxWrit
         const bool pair = value.at(at).isHighSurrogate() && at + 1 < value.size() && value.at(at + 1).isLowSurrogate();
         const qsizetype units = pair ? 2 : 1;
         const qsizetype size = pair ? 4 : utf8Width(value.at(at));
-        const qsizetype shown = pair ? 2 : written(value.at(at));
+        const qsizetype shown = pair ? size : written(value.at(at));
         if (at > start && (bytes + size > maxBytes || width + shown > maxWritten)) {
             pieces << value.mid(start, at - start);
             start = at;
@@ -333,10 +338,68 @@ QString quotedPiece(QString value, const TSQLLiteralTarget &target)
     return literal;
 }
 
+enum class NonFinite { No, NaN, Infinity, MinusInfinity };
+
+// NaN and the infinities as a float's text spells them ("NAN", "-INF",
+// "Infinity"); IsNumberText takes them as numbers.
+NonFinite nonFiniteOf(const QString &text)
+{
+    QString t = text.trimmed().toLower();
+    const bool minus = t.startsWith(QLatin1Char('-'));
+    if (minus || t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    if (t == QLatin1String("nan"))
+        return NonFinite::NaN;
+    if (t == QLatin1String("inf") || t == QLatin1String("infinity"))
+        return minus ? NonFinite::MinusInfinity : NonFinite::Infinity;
+    return NonFinite::No;
+}
+
+// NaN or an infinity in the dialect's own spelling; a dialect that cannot
+// hold the value refuses it naming the cell.
+QString nonFiniteLiteral(NonFinite kind, const QString &value, const TSQLLiteralTarget &target)
+{
+    const TDBDrv drv = target.Drv;
+    const bool nan = kind == NonFinite::NaN;
+    const bool minus = kind == NonFinite::MinusInfinity;
+    if (drv == ddPGSQL || drv == ddRedshift) {
+        const QString word = nan     ? QStringLiteral("NaN")
+                             : minus ? QStringLiteral("-Infinity")
+                                     : QStringLiteral("Infinity");
+        return target.Copy ? word : QLatin1Char('\'') + word + QLatin1Char('\'');
+    }
+    if (drv == ddORA)
+        return nan ? QStringLiteral("BINARY_DOUBLE_NAN")
+                   : (minus ? QStringLiteral("-") : QString()) + QStringLiteral("BINARY_DOUBLE_INFINITY");
+    // SQLite's REAL holds the infinities (a literal past the largest double
+    // reads as one) but turns a NaN into null.
+    if (drv == ddSQLite && !nan)
+        return minus ? QStringLiteral("-9e999") : QStringLiteral("9e999");
+    const QString dialect = isFirebirdFamily(drv) ? QStringLiteral("Firebird") : QStringLiteral("the target");
+    throw EDatabaseError((target.CellName ? target.CellName() : QString())
+                         + QStringLiteral(": \"%1\" is no number %2 can hold.").arg(value, dialect));
+}
+
+// Oracle reads a number literal as a NUMBER, whose range is narrower than a
+// double's: a BINARY_DOUBLE or BINARY_FLOAT column gets its own literal.
+QString oracleFloatSuffix(const TSQLLiteralTarget &target)
+{
+    const QString type = target.ColumnType.trimmed().toUpper();
+    if (type.startsWith(QLatin1String("BINARY_DOUBLE")))
+        return QStringLiteral("d");
+    if (type.startsWith(QLatin1String("BINARY_FLOAT")))
+        return QStringLiteral("f");
+    return QString();
+}
+
 // A value written without quotes must read as a number, else it could
 // change the statement.
 QString bareLiteral(TFieldType type, const QString &value, const TSQLLiteralTarget &target)
 {
+    if (IsNumberText(value, true)) {
+        if (const NonFinite kind = nonFiniteOf(value); kind != NonFinite::No)
+            return IsNumericDataType(type) ? nonFiniteLiteral(kind, value, target) : SQLTextLiteral(value, target);
+    }
     if (isFirebirdFamily(target.Drv) && IsNumericDataType(type)) {
         // Only finite numbers have a Firebird literal; a text such as NaN or
         // INF would fail at the server.
@@ -348,7 +411,11 @@ QString bareLiteral(TFieldType type, const QString &value, const TSQLLiteralTarg
                                  + QStringLiteral(": \"%1\" is no number Firebird can hold.").arg(value));
         return number;
     }
-    return IsNumberText(value, true) ? value : SQLTextLiteral(value, target);
+    if (!IsNumberText(value, true))
+        return SQLTextLiteral(value, target);
+    if (target.Drv == ddORA && !target.Copy)
+        return value.trimmed() + oracleFloatSuffix(target);
+    return value;
 }
 
 } // namespace
@@ -374,6 +441,12 @@ qsizetype SQLStatementLimit(TDBDrv Drv)
     return Drv == ddFB ? qsizetype(10485760) : 0;
 }
 
+qsizetype SQLLineLimit(TDBDrv Drv)
+{
+    // Oracle's script tool: "Input is too long (> 2499 characters)".
+    return Drv == ddORA ? qsizetype(2499) : 0;
+}
+
 QString SQLTextLiteral(const QString &Value, const TSQLLiteralTarget &Target)
 {
     if (Target.Copy)
@@ -392,11 +465,18 @@ QString SQLTextLiteral(const QString &Value, const TSQLLiteralTarget &Target)
         }
         return blobs ? joinedInTree(pieces) : pieces.join(QStringLiteral(" || "));
     }
-    if (Target.Drv == ddORA && SQLUtf8Length(Value) > kOracleLiteralBytes) {
-        QStringList pieces = piecesOf(Value, kOracleLiteralBytes, kOraclePieceWritten, oracleWritten);
-        for (QString &piece : pieces)
-            piece = QStringLiteral("TO_CLOB(") + quotedPiece(piece, Target) + QLatin1Char(')');
-        return pieces.join(QStringLiteral(" ||") + Target.LineEnd);
+    if (Target.Drv == ddORA) {
+        qsizetype written = 0;
+        for (const QChar c : Value)
+            written += oracleWritten(c);
+        const bool clob = SQLUtf8Length(Value) > kOracleLiteralBytes;
+        if (clob || written > kOraclePieceWritten) {
+            QStringList pieces = piecesOf(Value, kOracleLiteralBytes, kOraclePieceWritten, oracleWritten);
+            for (QString &piece : pieces)
+                piece = clob ? QStringLiteral("TO_CLOB(") + quotedPiece(piece, Target) + QLatin1Char(')')
+                             : quotedPiece(piece, Target);
+            return pieces.join(QStringLiteral(" ||") + Target.LineEnd);
+        }
     }
     return quotedPiece(Value, Target);
 }

@@ -27,6 +27,9 @@ struct TSQLLiteralTarget {
     // The cell for messages, e.g. "Row 3, column NOTE"; asked for only when
     // a value is refused.
     std::function<QString()> CellName;
+    // The target column's SQL type where known ("BINARY_DOUBLE"): Oracle's
+    // binary floats take a literal of their own.
+    QString ColumnType;
 };
 
 // The literal of a value of the given type from its text; DateTime is the
@@ -37,7 +40,9 @@ QString SQLValueLiteral(TFieldType Type, const QString &Text, TDateTime DateTime
 
 // The quoted literal of a text: a Firebird text of more than 8,000 bytes
 // goes as pieces joined with ||, one of more than 32,765 bytes as text
-// blobs; an Oracle text of more than 4,000 bytes as TO_CLOB pieces.
+// blobs; an Oracle text of more than 4,000 bytes as TO_CLOB pieces, and
+// one too long for a line of Oracle's script tool as pieces, each on a line
+// of its own.
 QString SQLTextLiteral(const QString &Value, const TSQLLiteralTarget &Target);
 
 // A Firebird number literal for the text of a number, or empty when the text
@@ -51,5 +56,9 @@ qsizetype SQLUtf8Length(QStringView Text);
 // The largest statement the dialect's script tool takes, in bytes; 0 for no
 // known limit.
 qsizetype SQLStatementLimit(TDBDrv Drv);
+
+// The longest line the dialect's script tool takes, in bytes; 0 for no
+// known limit.
+qsizetype SQLLineLimit(TDBDrv Drv);
 
 } // namespace tabulix

@@ -242,6 +242,9 @@ TFieldType FieldTypeFromSQLType(const QString &sqlType, TDBDrv dbDrv)
     };
     const bool ibfb = dbDrv == ddIB || dbDrv == ddFB;
     const bool mysql = dbDrv == ddMYSQL;
+    // Oracle's DATE holds the time of day.
+    if (dbDrv == ddORA && is({"date"}))
+        return ftDateTime;
 
     if (is({"text"}))
         return (dbDrv == ddPGSQL || dbDrv == ddRedshift || mysql) ? ftMemo : ftString;

@@ -5,7 +5,9 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/support/SqlLiteralEvaluator.h"
 #include "wzcommon/dataexport/wzExportSQL.h"
+#include "wzcommon/dialects/wzSQLLiterals.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -95,7 +98,8 @@ TEST(SqlExport, StatementKinds)
              e.SetKeyFields({QStringLiteral("ITEM_ID")});
              e.SetMaxRows(1);
          },
-         "BEGIN TRANSACTION;\r\nUPDATE MYTABLE t\r\nSET\r\n  ITEM_NAME = 'Bolt'\r\nWHERE t.ITEM_ID = 1;\r\n"
+         // SQLite takes the alias of an UPDATE only after AS.
+         "BEGIN TRANSACTION;\r\nUPDATE MYTABLE AS t\r\nSET\r\n  ITEM_NAME = 'Bolt'\r\nWHERE t.ITEM_ID = 1;\r\n"
          "/*INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (1, 'Bolt');*/\r\nCOMMIT;\r\n"},
         {"MERGE emulated for MySQL with INSERT IGNORE",
          [](TWZExport2SQL &e) {
@@ -260,7 +264,8 @@ TEST(SqlExport, MillisecondsStayInTheLiterals)
          "'2024-02-29 23:59:59', '12:34:56', null"},
         {ddMYSQL, "'2024-02-29 23:59:59.999', '12:34:56.789', '1999-12-31 00:00:01.005'",
          "'2024-02-29 23:59:59', '12:34:56', null"},
-        {ddMSSQL, "'20240229 23:59:59.999', '18991230 12:34:56.789', '19991231 00:00:01.005'",
+        // DATETIME would round .999 at the day's end up to the next day.
+        {ddMSSQL, "'20240229 23:59:59.997', '18991230 12:34:56.789', '19991231 00:00:01.005'",
          "'20240229 23:59:59', '18991230 12:34:56', null"},
         // Oracle's DATE holds whole seconds; its TIMESTAMP keeps the fraction.
         {ddORA,
@@ -766,7 +771,223 @@ TEST(SqlExport, MergeCommentCannotBeEndedByAValue)
                 run += text.at(at);
             }
         }
-        EXPECT_TRUE(run.contains(QLatin1String("UPDATE MYTABLE t"))) << text.toStdString();
+        EXPECT_TRUE(run.contains(QLatin1String("UPDATE MYTABLE"))) << text.toStdString();
         EXPECT_FALSE(run.contains(QLatin1String("DELETE"))) << text.toStdString();
+    }
+}
+
+namespace {
+
+// The values of each INSERT's VALUES list, split at the commas outside
+// quotes and parentheses.
+QList<QStringList> insertedValues(const QString &text)
+{
+    QList<QStringList> rows;
+    for (qsizetype at = text.indexOf(QLatin1String(" VALUES (")); at >= 0;
+         at = text.indexOf(QLatin1String(" VALUES ("), at)) {
+        at += 9;
+        QStringList values;
+        QString value;
+        int depth = 0;
+        bool quoted = false;
+        for (; at < text.size(); ++at) {
+            const QChar c = text.at(at);
+            if (c == QLatin1Char('\''))
+                quoted = !quoted;
+            if (!quoted && c == QLatin1Char('('))
+                ++depth;
+            if (!quoted && c == QLatin1Char(')') && depth-- == 0)
+                break;
+            if (!quoted && depth == 0 && c == QLatin1Char(',')) {
+                values << value.trimmed();
+                value.clear();
+                continue;
+            }
+            value += c;
+        }
+        values << value.trimmed();
+        rows << values;
+    }
+    return rows;
+}
+
+} // namespace
+
+// Oracle scripts of hard rows: a row wider than a line, texts of 2,500 to
+// 4,000 bytes and longer, line ends and quotes, binary floats at the ends of
+// their range, NaN and the infinities. Every line of every statement form
+// stays within the 2,499 bytes of Oracle's script tool, every text literal
+// joins to its value again, and every float literal is Oracle's binary one.
+TEST(SqlExport, OracleScriptsOfHardRowsKeepTheirLinesAndLiterals)
+{
+    const auto repeated = [](const QString &unit, qsizetype bytes) {
+        QString text;
+        while (SQLUtf8Length(text) + SQLUtf8Length(unit) <= bytes)
+            text += unit;
+        return text;
+    };
+    std::vector<ColumnSpec> columns = {{QStringLiteral("id"), ftInteger}, {QStringLiteral("f"), ftFloat},
+                                       {QStringLiteral("g"), ftSingle},   {QStringLiteral("t2500"), ftMemo},
+                                       {QStringLiteral("t4000"), ftMemo}, {QStringLiteral("tlong"), ftMemo}};
+    const int narrow = 40;
+    for (int i = 0; i < narrow; ++i)
+        columns.push_back({QStringLiteral("c%1").arg(i), ftString, 100});
+    const QList<double> doubles = {1.7976931348623157e308,
+                                   4.94065645841247e-324,
+                                   -0.1,
+                                   std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity()};
+    QList<QVariantList> rows;
+    for (int r = 0; r < doubles.size(); ++r) {
+        QVariantList row = {r + 1,
+                            doubles.at(r),
+                            1.5f,
+                            repeated(QStringLiteral("it's a line\r\n"), 2500 + 200 * r),
+                            repeated(QStringLiteral("Жé'"), 3990 + r),
+                            repeated(QStringLiteral("x\n'\U0001F600"), 9000 + r)};
+        for (int i = 0; i < narrow; ++i)
+            row << QString(90 + r, QLatin1Char('a' + i % 26));
+        rows << row;
+    }
+    auto ds = memTable(columns, rows);
+    for (const TSQLStatementType type : {sttInsert, sttBatchInsert, sttMerge, sttUpdate, sttDelete}) {
+        SCOPED_TRACE(int(type));
+        TWZExport2SQL e;
+        e.SetTargetDBType(ddORA);
+        e.SetSQLStatementType(type);
+        e.SetKeyFieldsCommaSeparated(type == sttDelete ? QStringLiteral("id,t4000,tlong") : QStringLiteral("id"));
+        e.SetIncludeMemo(true);
+        e.SetEncoding(QStringLiteral("UTF-8"));
+        e.SetIncludeBOM(false);
+        const QString text = script(e, *ds);
+        ASSERT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
+        int lineNo = 0;
+        for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+            ++lineNo;
+            EXPECT_LE(line.toUtf8().size(), 2499) << "line " << lineNo << ": " << line.left(80).toStdString();
+            EXPECT_FALSE(line.trimmed().isEmpty() && lineNo < text.count(QStringLiteral("\r\n")))
+                << "an empty line ends an Oracle statement, line " << lineNo;
+        }
+        if (type != sttInsert && type != sttBatchInsert)
+            continue;
+        const QList<QStringList> values = insertedValues(text);
+        ASSERT_EQ(values.size(), rows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            SCOPED_TRACE(r + 1);
+            ASSERT_EQ(values.at(r).size(), qsizetype(columns.size()));
+            const double d = doubles.at(r);
+            const QString f = values.at(r).at(1);
+            if (std::isnan(d)) {
+                EXPECT_EQ(f, QStringLiteral("BINARY_DOUBLE_NAN"));
+            } else if (std::isinf(d)) {
+                EXPECT_EQ(f,
+                          d > 0 ? QStringLiteral("BINARY_DOUBLE_INFINITY") : QStringLiteral("-BINARY_DOUBLE_INFINITY"));
+            } else {
+                ASSERT_TRUE(f.endsWith(QLatin1Char('d'))) << f.toStdString();
+                EXPECT_EQ(f.chopped(1).toDouble(), d) << f.toStdString();
+            }
+            EXPECT_EQ(values.at(r).at(2), QStringLiteral("1.5f"));
+            for (int c = 3; c < int(columns.size()); ++c) {
+                const QString literal = values.at(r).at(c);
+                EXPECT_TRUE(test::SqlLiteralEvaluator(literal).all() == rows.at(r).at(c).toString())
+                    << columns[size_t(c)].name.toStdString() << ": " << literal.left(120).toStdString();
+                for (const QString &piece : literal.split(QStringLiteral("\r\n")))
+                    EXPECT_LE(piece.toUtf8().size(), 4000 + 12);
+            }
+        }
+    }
+}
+
+// NaN and the infinities as each dialect spells them, where it holds them;
+// elsewhere the row is refused naming its row and column.
+TEST(SqlExport, NaNAndInfinitiesInEachDialect)
+{
+    auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("f"), ftFloat}},
+                       {{1, std::numeric_limits<double>::quiet_NaN()},
+                        {2, std::numeric_limits<double>::infinity()},
+                        {3, -std::numeric_limits<double>::infinity()}});
+    struct Case {
+        TDBDrv drv;
+        TSQLStatementType type;
+        QStringList literals; // of rows 1 to 3; empty: row 1 is refused
+    };
+    const Case cases[] = {
+        {ddPGSQL, sttInsert, {"'NaN'", "'Infinity'", "'-Infinity'"}},
+        {ddPGSQL, sttCopy, {"1\tNaN\r\n", "2\tInfinity\r\n", "3\t-Infinity\r\n"}},
+        {ddORA, sttInsert, {"BINARY_DOUBLE_NAN", "BINARY_DOUBLE_INFINITY", "-BINARY_DOUBLE_INFINITY"}},
+        {ddMYSQL, sttInsert, {}},
+        {ddMariaDB, sttInsert, {}},
+        {ddMSSQL, sttInsert, {}},
+        {ddFB, sttInsert, {}},
+        // SQLite's REAL turns a NaN into null.
+        {ddSQLite, sttInsert, {}},
+        {ddBdeStd, sttInsert, {}},
+    };
+    static const QRegularExpression bareWord(QStringLiteral("\\b(NAN|INF)\\b"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.drv));
+        TWZExport2SQL e;
+        e.SetTargetDBType(c.drv);
+        e.SetSQLStatementType(c.type);
+        if (c.literals.isEmpty()) {
+            QTemporaryDir dir;
+            const QString message = cancelMessage(e, *ds, dir.filePath(QStringLiteral("rows.sql")));
+            EXPECT_TRUE(message.startsWith(QLatin1String("Row 1, column f: \"NAN\" is no number"), Qt::CaseInsensitive))
+                << message.toStdString();
+            continue;
+        }
+        const QString text = script(e, *ds);
+        EXPECT_FALSE(bareWord.match(text).hasMatch()) << text.toStdString();
+        for (const QString &literal : c.literals)
+            EXPECT_TRUE(text.contains(literal)) << literal.toStdString() << "\n" << text.toStdString();
+    }
+    // SQLite holds the infinities.
+    auto infinities = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("f"), ftFloat}},
+                               {{2, std::numeric_limits<double>::infinity()},
+                                {3, -std::numeric_limits<double>::infinity()}});
+    TWZExport2SQL e;
+    e.SetTargetDBType(ddSQLite);
+    const QString text = script(e, *infinities);
+    EXPECT_TRUE(text.contains(QLatin1String("VALUES (2, 9e999)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("VALUES (3, -9e999)"))) << text.toStdString();
+}
+
+// The table a MERGE script creates has the MERGE's key fields as its key,
+// unless one of them cannot be part of a key (a memo) or names no column:
+// a key of fewer columns would refuse rows the MERGE takes.
+TEST(SqlExport, MergeTableDeclaresItsKeyFields)
+{
+    auto ds = memTable({{QStringLiteral("id"), ftInteger},
+                        {QStringLiteral("code"), ftString, 10},
+                        {QStringLiteral("note"), ftMemo}},
+                       {{1, QStringLiteral("a"), QStringLiteral("x")}});
+    const struct {
+        TDBDrv drv;
+        const char *keys;
+        const char *key; // the declared key, empty for none
+    } cases[] = {
+        {ddPGSQL, "id", "PRIMARY KEY (id)"}, {ddMariaDB, "id,code", "PRIMARY KEY (id, code)"},
+        {ddFB, "id", "PRIMARY KEY (ID)"},    {ddSQLite, "code", "PRIMARY KEY (code)"},
+        {ddMariaDB, "id,note", ""},          {ddPGSQL, "id,missing", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        TWZExport2SQL e;
+        e.SetTargetDBType(c.drv);
+        e.SetSQLStatementType(sttMerge);
+        e.SetKeyFieldsCommaSeparated(QString::fromLatin1(c.keys));
+        e.SetAddDDL(true);
+        e.SetIncludeMemo(true);
+        const QString text = script(e, *ds);
+        const QString create = text.left(text.indexOf(QLatin1Char(';')));
+        if (*c.key == 0) {
+            EXPECT_FALSE(create.contains(QLatin1String("PRIMARY KEY"))) << text.toStdString();
+        } else {
+            EXPECT_TRUE(create.contains(QLatin1String(c.key), Qt::CaseInsensitive)) << text.toStdString();
+        }
+        // Firebird refuses a key column that may be null.
+        if (c.drv == ddFB)
+            EXPECT_TRUE(create.contains(QLatin1String("ID INTEGER NOT NULL"))) << text.toStdString();
     }
 }

@@ -34,6 +34,11 @@ TEST(QuoteDefaultValue, QuotesTextualDefaultsOnly)
         {"A", ftInteger, "ENUM", ddPGSQL, "A"},
         {"12", ftMemo, "", ddMSSQL, "'12'"},
         {"current_date", ftDate, "DATE", ddPGSQL, "current_date"},
+        // MySQL reads a backslash in a literal as an escape: a default
+        // ending in one would swallow the closing quote.
+        {"C:\\dir\\", ftString, "VARCHAR", ddMYSQL, "'C:\\\\dir\\\\'"},
+        {"a\\'b", ftString, "VARCHAR", ddMariaDB, "'a\\\\''b'"},
+        {"C:\\dir\\", ftString, "VARCHAR", ddPGSQL, "'C:\\dir\\'"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(QuoteDefaultValue(QString::fromUtf8(c.value), c.type, QString::fromUtf8(c.sqlType), c.drv),
@@ -49,7 +54,7 @@ TEST(SQLTypeTakesSize, FollowsTheDialect)
         const char *type;
         bool expected;
     } cases[] = {
-        {ddPGSQL, "VARCHAR", true},    {ddPGSQL, "text", false},      {ddMYSQL, "text", true},
+        {ddPGSQL, "VARCHAR", true},     {ddPGSQL, "text", false},     {ddMYSQL, "text", true},
         {ddMYSQL, "mediumblob", false}, {ddMYSQL, "blob", true},      {ddMYSQL, "tinyint", true},
         {ddPGSQL, "tinyint", false},    {ddPGSQL, "boolean", false},  {ddPGSQL, "bigserial", false},
         {ddPGSQL, "UUID", false},       {ddMYSQL, "longtext", false}, {ddORA, "NUMBER", true},

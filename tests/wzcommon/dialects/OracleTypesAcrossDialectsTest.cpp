@@ -61,7 +61,7 @@ const OracleType kOracleTypes[] = {
      {"VARCHAR2(100)", "VARCHAR(100)", "VARCHAR(100)", "VARCHAR(100)", "VARCHAR(100)", "VARCHAR(100)",
       "VARCHAR(100)"}, "'é'"},
     {"nchar", "NCHAR", "10", "20", "", "",
-     {"NCHAR(10)", "CHAR(10)", "CHAR(10)", "CHAR(10)", "CHAR(10)", "CHAR(10)", "NCHAR(10)"}, "'ЖЖЖЖЖЖЖЖЖЖ'"},
+     {"NCHAR(10)", "CHAR(10)", "NCHAR(10)", "CHAR(10)", "CHAR(10)", "CHAR(10)", "NCHAR(10)"}, "'ЖЖЖЖЖЖЖЖЖЖ'"},
     {"nvarchar2", "NVARCHAR2", "100", "200", "", "",
      {"NVARCHAR2(100)", "VARCHAR(100)", "NVARCHAR(100)", "VARCHAR(100)", "VARCHAR(100)", "VARCHAR(100)",
       "NVARCHAR(100)"}, "'Ж'"},

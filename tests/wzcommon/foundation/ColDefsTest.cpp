@@ -191,6 +191,10 @@ TEST(ColDefs, FieldTypeFromSQLType)
         {"bigint", ddPGSQL, ftLargeint},
         {"clob", ddORA, ftOraClob},
         {"nclob", ddORA, ftWideMemo},
+        // Oracle's DATE keeps the time of day, as the column types of DDL
+        // read it.
+        {"DATE", ddORA, ftDateTime},
+        {"date", ddPGSQL, ftDate},
         {"guid", ddUnknown, ftGuid},
         {"interval", ddPGSQL, ftOraInterval},
         {"timestampoffset", ddUnknown, ftTimeStamp}, // the prefix row comes first
