@@ -341,7 +341,11 @@ TEST_F(ReceivedTemplateOdbcDb, OnPostgreSqlAStatementHiddenInQuotesOrCommentsIsR
             const QString errors = print(file);
             EXPECT_TRUE(errors.contains(refusal)) << errors.toStdString();
         }
-        // query_res in a report whose own dataset only reads.
+        EXPECT_EQ(count(server, s, t), 5);
+        // query_res in a report whose own dataset only reads; an
+        // expression's string holds no line break.
+        if (texts[i].contains(QLatin1Char('\r')))
+            continue;
         const QString expression = QStringLiteral("query_res(1, '%1')").arg(QString(texts[i]).replace("'", "''"));
         const QString file = writeTemplate(QStringLiteral("hidden-%1-query").arg(i), server, false, "select 1 as id",
                                            expression);
