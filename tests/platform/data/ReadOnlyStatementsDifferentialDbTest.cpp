@@ -45,22 +45,6 @@ QStringList differentialTexts()
     return texts;
 }
 
-// A connection of the session's own settings.
-std::unique_ptr<TSQLConnection> sessionCopy(DbSession &db)
-{
-    auto conn = std::make_unique<TSQLConnection>();
-    TSQLConnection &own = db.conn();
-    conn->SetDriverName(own.DriverName());
-    conn->HostName = own.HostName;
-    conn->Port = own.Port;
-    conn->DatabaseName = own.DatabaseName;
-    conn->UserName = own.UserName;
-    conn->Password = own.Password;
-    conn->ConnectOptions = own.ConnectOptions;
-    conn->Open();
-    return conn;
-}
-
 // How many statements of the text the server started: each hands back a
 // result of its own, an error included.
 class PostgresStatementCounter {
@@ -122,8 +106,7 @@ TEST(OdbcStatementsDifferentialDb, NoTextTheCheckLetsThroughRunsAsSeveralStateme
         TABULIX_OPEN_DB(db, kind);
         const bool postgres = kind == DbKind::PostgreSQL;
         // Qt's MariaDB driver asks for several statements in one text itself.
-        std::unique_ptr<TSQLConnection> conn = sessionCopy(db);
-        const QSqlDatabase database = conn->Database();
+        const QSqlDatabase database = db.conn().Database();
         const PostgresStatementCounter postgresCount(database);
         if (postgres) {
             ASSERT_TRUE(postgresCount.usable());

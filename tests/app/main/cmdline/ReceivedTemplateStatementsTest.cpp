@@ -49,10 +49,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(out));
     }
 
-    // Prints the template unattended, without a display; the messages.
-    QString print(const QString &file)
+    // Starts printing the template unattended, without a display.
+    static void startPrinting(QProcess &program, const QString &file)
     {
-        QProcess program;
         program.setProgram(QStringLiteral(TABULIX_PROGRAM));
         program.setArguments({file, "/print", "/closewhendone"});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -61,6 +60,13 @@ protected:
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         program.setProcessEnvironment(env);
         program.start();
+    }
+
+    // Prints the template unattended, without a display; the messages.
+    QString print(const QString &file)
+    {
+        QProcess program;
+        startPrinting(program, file);
         EXPECT_TRUE(program.waitForFinished(120000)) << "the program ends by itself";
         EXPECT_EQ(program.exitCode(), 1) << "nothing was printed";
         return QString::fromLocal8Bit(program.readAllStandardError());
@@ -281,26 +287,8 @@ TEST_F(ReceivedTemplateOdbcDb, OnTheUsersOwnDataSourcesItsStatementsOnlyRead)
         for (int i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(cases[i].sql.toStdString());
             // A FireDAC data source name, and an ADO string naming it.
-            TWZReport report;
-            TwzReportDataOptions *data = report.DataOptions();
-            data->SetDataSourceType(rdstDB);
-            TConnectionAttrs attrs;
-            if (i % 2 == 0) {
-                attrs.Initialize(grwFireDAC, ddUnknown, dntUnknown);
-                attrs.SetParamValue(cprDriverID, QStringLiteral("ODBC"));
-                attrs.SetParamValue(cprDataSource, QLatin1String(server.dsn));
-            } else {
-                attrs.Initialize(grwADO, ddUnknown, dntConString);
-                attrs.SetParamValue(cprDatabase, QStringLiteral("<constr>DSN=%1;").arg(QLatin1String(server.dsn)));
-            }
-            attrs.SetParamValue(cprName, QStringLiteral("Colleague"));
-            data->SetConnectionAttrs(&attrs);
-            data->SetDatasetType(rdstQuery);
-            data->SetDatasetText(cases[i].sql);
-            data->UpdateParams();
-            layOutOrders(report);
-            const QString file = home.path(QStringLiteral("%1-%2.dtt").arg(QLatin1String(server.dsn)).arg(i));
-            report.SaveToFile(file);
+            const QString file = writeTemplate(QStringLiteral("%1-%2").arg(QLatin1String(server.dsn)).arg(i), server,
+                                               i % 2 != 0, cases[i].sql);
             const QString errors = print(file);
             EXPECT_TRUE(errors.contains(cases[i].said)) << errors.toStdString();
             EXPECT_FALSE(errors.contains(QLatin1String("returns no result set"))) << errors.toStdString();
@@ -379,14 +367,7 @@ TEST_F(ReceivedTemplateOdbcDb, TheSessionLocksOfItsStatementsAreFreeAfterThem)
                                                : QStringLiteral("select get_lock('nightly_job_%1', 0) as id").arg(pid),
                                            QStringLiteral("query_res(1, '%1')").arg(sleep));
         QProcess program;
-        program.setProgram(QStringLiteral(TABULIX_PROGRAM));
-        program.setArguments({file, "/print", "/closewhendone"});
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        program.setProcessEnvironment(env);
-        program.start();
+        startPrinting(program, file);
         TSQLConnection other;
         openServerConnection(server.service, s, other);
         QSqlQuery q(other.Database());
