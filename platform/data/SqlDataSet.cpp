@@ -199,9 +199,14 @@ bool TCustomSQLDataSet::ExecuteReading(const QString &statement, const QVariantL
             refuse(why);
         return bindAndRun();
     }
-    // A driver the program has no means to hold to reading.
-    refuse(QStringLiteral("the database driver %1 offers no way to check it").arg(driver));
-    return false;
+    // A driver the program has no means to hold to reading: no document's
+    // connection uses one. (Only stand-ins for servers carry the program's
+    // own catalogue statements on the user's connections.)
+    if (m_connection->FromDocument())
+        refuse(QStringLiteral("the database driver %1 offers no way to check it").arg(driver));
+    if (values.isEmpty())
+        return m_query->exec(statement);
+    return m_query->prepare(statement) && bindAndRun();
 }
 
 void TCustomSQLDataSet::EndReading()
