@@ -126,6 +126,7 @@ struct GuardPostgresApi {
     char *(*resultErrorMessage)(const void *result) = nullptr;
     int (*fieldCount)(const void *result) = nullptr;
     void (*clear)(void *result) = nullptr;
+    int (*transactionStatus)(const void *conn) = nullptr;
     bool complete() const
     {
         return prepare && describePrepared && resultStatus && resultErrorMessage && fieldCount && clear;
@@ -142,6 +143,7 @@ const GuardPostgresApi &guardPostgresApi()
         resolveGuard(a.resultErrorMessage, lib, "PQresultErrorMessage");
         resolveGuard(a.fieldCount, lib, "PQnfields");
         resolveGuard(a.clear, lib, "PQclear");
+        resolveGuard(a.transactionStatus, lib, "PQtransactionStatus");
     });
     return loaded;
 }
@@ -210,6 +212,17 @@ QString guardQuoted(const char *name)
     return QLatin1Char('"') + QString::fromUtf8(name ? name : "") + QLatin1Char('"');
 }
 
+// Where the line comment starting at `from` ends: past the first carriage
+// return or line feed, which both end it for the servers.
+qsizetype guardLineCommentEnd(const QString &sql, qsizetype from)
+{
+    for (qsizetype i = from; i < sql.size(); ++i) {
+        if (sql.at(i) == QLatin1Char('\n') || sql.at(i) == QLatin1Char('\r'))
+            return i + 1;
+    }
+    return sql.size();
+}
+
 // The start of the first word of a statement, past blanks and comments.
 qsizetype guardFirstWordStart(const QString &sql)
 {
@@ -218,8 +231,7 @@ qsizetype guardFirstWordStart(const QString &sql)
         if (sql.at(i).isSpace()) {
             ++i;
         } else if (sql.mid(i, 2) == QLatin1String("--")) {
-            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? sql.size() : end + 1;
+            i = guardLineCommentEnd(sql, i);
         } else if (sql.mid(i, 2) == QLatin1String("/*")) {
             const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? sql.size() : end + 2;
@@ -247,8 +259,7 @@ QString guardNumberedMarkers(const QString &sql)
             qsizetype end = sql.indexOf(c, i + 1);
             copyUntil(end < 0 ? sql.size() : end + 1);
         } else if (sql.mid(i, 2) == QLatin1String("--")) {
-            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-            copyUntil(end < 0 ? sql.size() : end + 1);
+            copyUntil(guardLineCommentEnd(sql, i));
         } else if (sql.mid(i, 2) == QLatin1String("/*")) {
             const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
             copyUntil(end < 0 ? sql.size() : end + 2);
@@ -261,55 +272,6 @@ QString guardNumberedMarkers(const QString &sql)
         }
     }
     return out;
-}
-
-// Whether a ";" with a statement after it stands outside quotes and
-// comments, read in one of two ways: the standard one, or MySQL's, where a
-// backslash escapes in quotes, "#" and "-- " start comments and "/*!" holds
-// code.
-bool guardSeparatorFound(const QString &sql, bool mysql)
-{
-    const qsizetype n = sql.size();
-    const auto at = [&](qsizetype i) { return i < n ? sql.at(i) : QChar(); };
-    bool separated = false;
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            if (separated)
-                return true;
-            ++i;
-            while (i < n) {
-                if (mysql && sql.at(i) == QLatin1Char('\\')) {
-                    i += 2;
-                } else if (sql.at(i) == c) {
-                    if (at(i + 1) != c)
-                        break;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-            ++i;
-        } else if ((c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')
-                    && (!mysql || at(i + 2).isSpace() || at(i + 2).isNull()))
-                   || (mysql && c == QLatin1Char('#'))) {
-            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')
-                   && !(mysql && at(i + 2) == QLatin1Char('!'))) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == QLatin1Char(';')) {
-            separated = true;
-            ++i;
-        } else {
-            if (separated && !c.isSpace())
-                return true;
-            ++i;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -451,6 +413,17 @@ QString PostgresReadOnlyRefusal(const QSqlDatabase &db, const QString &statement
     return rows ? QString() : QStringLiteral("it returns no rows");
 }
 
+bool PostgresInTransaction(const QSqlDatabase &db)
+{
+    const auto status = guardPostgresApi().transactionStatus;
+    void *conn = guardDriverHandle(db, "pg_conn*");
+    if (!conn)
+        conn = guardDriverHandle(db, "PGconn*");
+    // libpq's PQTRANS_IDLE.
+    constexpr int idle = 0;
+    return !conn || !status || status(conn) != idle;
+}
+
 // --- MariaDB and MySQL -----------------------------------------------------------
 
 QString MySqlReadOnlyRefusal(const QSqlQuery &prepared)
@@ -517,7 +490,19 @@ bool BeginFirebirdReadOnlyTransaction(QSqlDatabase &db)
 
 bool HoldsSeveralStatements(const QString &sql)
 {
-    return guardSeparatorFound(sql, false) || guardSeparatorFound(sql, true);
+    // Quotes and comments are not read: each server and driver reads them
+    // its own way (dollar quotes, nested comments, backslashes, comments
+    // that end at other characters), and a ";" inside one that one of them
+    // takes for a separator would end the statement there.
+    const qsizetype separator = sql.indexOf(QLatin1Char(';'));
+    if (separator < 0)
+        return false;
+    for (qsizetype i = separator + 1; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            return true;
+    }
+    return false;
 }
 
 namespace {
@@ -564,6 +549,21 @@ QString OdbcReadOnlyTransactionStatement(const QString &engine)
     if (engine.startsWith(QLatin1String("Firebird"), Qt::CaseInsensitive)
         || engine.startsWith(QLatin1String("InterBase"), Qt::CaseInsensitive))
         return QStringLiteral("set transaction read only");
+    return QString();
+}
+
+QString SessionLocksReleaseStatement(const QString &driverName, const QString &engine)
+{
+    const bool odbc = driverName == QLatin1String("QODBC");
+    if (driverName == QLatin1String("QPSQL")
+        || (odbc && engine.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)))
+        return QStringLiteral("select pg_advisory_unlock_all()");
+    // MariaDB from 10.5, MySQL from 5.7.
+    if (driverName == QLatin1String("QMYSQL")
+        || (odbc
+            && (engine.startsWith(QLatin1String("MySQL"), Qt::CaseInsensitive)
+                || engine.startsWith(QLatin1String("MariaDB"), Qt::CaseInsensitive))))
+        return QStringLiteral("select release_all_locks()");
     return QString();
 }
 

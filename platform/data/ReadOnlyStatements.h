@@ -13,9 +13,12 @@
 //   read-only transaction.
 // - Firebird: only a plain SELECT, run in a read-only transaction that is
 //   rolled back, which the autonomous transactions of procedures inherit.
-// - Servers reached through ODBC: one statement (HoldsSeveralStatements),
-//   that returns columns, with autocommit off, in the engine's own read-only
-//   transaction where the engine has one; always rolled back.
+// - Servers reached through ODBC: a text without ";" before anything but
+//   blanks (HoldsSeveralStatements), that returns columns, with autocommit
+//   off, in the engine's own read-only transaction where the engine has
+//   one; always rolled back.
+// - Any other driver, or a connection already in a transaction: refused.
+// After the statement, the session locks it may have taken are released.
 // The libraries are those Qt's drivers have loaded.
 //
 // TCustomSQLDataSet::ExecuteReading is the one place these are applied, and
@@ -82,15 +85,26 @@ QString MySqlReadOnlyRefusal(const QSqlQuery &prepared);
 // The same for a prepared QIBASE statement: empty for a plain SELECT.
 QString FirebirdReadOnlyRefusal(const QSqlQuery &prepared, const QString &statement);
 
+// Whether an open QPSQL connection's session is inside a transaction (or
+// cannot be asked): a statement would run in it, not in one of its own.
+bool PostgresInTransaction(const QSqlDatabase &db);
+
+// The statement that releases every session lock (advisory or named) an
+// engine's session holds, which no rollback releases; empty for the engines
+// without such locks. `engine` is a Qt driver name, or for QODBC the
+// engine's name as OdbcEngineName gives it.
+QString SessionLocksReleaseStatement(const QString &driverName, const QString &engine);
+
 // Begins the transaction of an open QIBASE connection read-only (read
 // committed), which is what Qt's driver cannot ask for: the program hands
 // the driver's own call to the client library a read-only parameter block.
 // False, with nothing begun, when that did not happen.
 bool BeginFirebirdReadOnlyTransaction(QSqlDatabase &db);
 
-// Whether a text holds more than one statement in any of the ways the
-// engines behind ODBC read texts (backslashes in quotes, "#" comments and
-// MySQL's executable comments, or none of them): a ";" with more after it.
+// Whether a text may hold more than one statement: a ";" anywhere, inside
+// quotes and comments too, with anything but blanks (space, tab, carriage
+// return, line feed) after it. The engines behind ODBC each read quotes and
+// comments their own way; this reading is the same for all of them.
 bool HoldsSeveralStatements(const QString &sql);
 
 // The engine behind an open QODBC connection as its driver names it

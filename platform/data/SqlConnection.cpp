@@ -118,11 +118,10 @@ void TSQLConnection::BeginReadOnly(TCustomSQLDataSet *dataSet)
     // SQLite's statements are held by the authorizer instead.
     const bool server = m_driverName == QLatin1String("QPSQL") || m_driverName == QLatin1String("QMYSQL")
                         || m_driverName == QLatin1String("QIBASE") || m_driverName == QLatin1String("QODBC");
-    // A transaction the connection already has open cannot be nested: the
-    // statement runs in it, held by the checks made before it ran.
-    if (!server || m_inTransaction)
+    if (!server)
         return;
     QSqlDatabase db = Database();
+    RefuseInsideTransaction(db);
     if (m_driverName == QLatin1String("QIBASE")) {
         if (!BeginFirebirdReadOnlyTransaction(db)) {
             if (db.lastError().isValid())
@@ -158,6 +157,14 @@ void TSQLConnection::BeginReadOnly(TCustomSQLDataSet *dataSet)
     m_readOnlyOwner = dataSet;
 }
 
+void TSQLConnection::RefuseInsideTransaction(const QSqlDatabase &db) const
+{
+    // A transaction already open cannot be nested: the statement would run
+    // in it, where it may write, and its end would undo the owner's work.
+    if (m_inTransaction || (m_driverName == QLatin1String("QPSQL") && PostgresInTransaction(db)))
+        RaiseStatementRefused(QStringLiteral("the connection is already in a transaction, in which it could write"));
+}
+
 void TSQLConnection::EndReadOnly(TCustomSQLDataSet *dataSet)
 {
     if (!dataSet || m_readOnlyOwner != dataSet)
@@ -176,6 +183,29 @@ void TSQLConnection::EndReadOnly(TCustomSQLDataSet *dataSet)
     // Nothing was written in it; a server that lost it has ended it anyway.
     if (!ok)
         qWarning("A read-only transaction could not be ended: %s", qPrintable(db.lastError().text()));
+    ReleaseSessionLocks();
+}
+
+void TSQLConnection::ReleaseSessionLocks()
+{
+    QSqlDatabase db = Database();
+    const QString release = SessionLocksReleaseStatement(m_driverName, m_driverName == QLatin1String("QODBC")
+                                                                           ? OdbcEngineName(db)
+                                                                           : QString());
+    if (release.isEmpty())
+        return;
+    {
+        QSqlQuery q(db);
+        if (q.exec(release))
+            return;
+    }
+    // A server without the function: the session ends, and its locks with
+    // it. Runs while datasets close, so it raises nothing: a session that
+    // does not open again stays closed, and the next statement says why.
+    qWarning("Session locks could not be released, the session is opened anew: %s", qPrintable(db.lastError().text()));
+    db.close();
+    if (db.open())
+        LearnMoneyForm();
 }
 
 void TSQLConnection::LearnMoneyForm()
@@ -378,6 +408,10 @@ int TSQLConnection::ExecSQL(const QString &sql, const TParams *params)
 int TSQLConnection::ExecSQL(const QString &sql, const QVariantList &positionalValues)
 {
     CheckConnected();
+    // Whatever the text, it is not a document's to run: a connection a
+    // document described runs only statements that read, through datasets.
+    if (m_fromDocument)
+        RaiseStatementRefused(QStringLiteral("a connection a document described runs no statement of its own"));
     FinishPendingResults();
     QSqlDatabase db = Database();
     // Outside a transaction the Firebird driver commits each statement itself

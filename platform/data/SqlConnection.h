@@ -66,8 +66,10 @@ public:
     // session cannot see (not yet committed) or a failed look-up gives none.
     QHash<unsigned int, QList<int>> PostgresKeyColumns(const QList<unsigned int> &tables);
 
-    // Runs a statement with ":name" parameters bound from params; returns the
-    // number of rows it changed (-1 when the driver cannot tell).
+    // Runs a statement of the program's own or one the user typed, with
+    // ":name" parameters bound from params; never a document's text, and
+    // refused on a connection a document described. Returns the number of
+    // rows it changed (-1 when the driver cannot tell).
     int ExecSQL(const QString &sql, const TParams *params = nullptr);
     int ExecSQL(const QString &sql, const QVariantList &positionalValues);
 
@@ -117,6 +119,12 @@ private:
     // or the dataset closes.
     void BeginReadOnly(TCustomSQLDataSet *dataSet);
     void EndReadOnly(TCustomSQLDataSet *dataSet);
+    // Refuses a statement that may only read on a connection inside a
+    // transaction already.
+    void RefuseInsideTransaction(const QSqlDatabase &db) const;
+    // Releases the session locks a statement may have taken (a rollback
+    // leaves them), or else opens the session anew.
+    void ReleaseSessionLocks();
 
     QString m_driverName = QStringLiteral("QSQLITE");
     TDBDrv m_dbDrv = ddSQLite;

@@ -160,6 +160,10 @@ bool TCustomSQLDataSet::ExecuteReading(const QString &statement, const QVariantL
         const QString why = PostgresReadOnlyRefusal(db, statement, !values.isEmpty());
         if (!why.isEmpty())
             refuse(why);
+        m_connection->BeginReadOnly(this);
+        if (values.isEmpty())
+            return m_query->exec(statement);
+        return m_query->prepare(statement) && bindAndRun();
     }
     if (driver == QLatin1String("QMYSQL")) {
         // Prepared on the server, which tells whether it returns rows.
@@ -185,9 +189,9 @@ bool TCustomSQLDataSet::ExecuteReading(const QString &statement, const QVariantL
             refuse(why);
         return bindAndRun();
     }
-    m_connection->BeginReadOnly(this);
     if (driver == QLatin1String("QIBASE")) {
         // Prepared in the transaction; the server tells the statement's kind.
+        m_connection->BeginReadOnly(this);
         if (!m_query->prepare(statement))
             return false;
         const QString why = FirebirdReadOnlyRefusal(*m_query, statement);
@@ -195,6 +199,11 @@ bool TCustomSQLDataSet::ExecuteReading(const QString &statement, const QVariantL
             refuse(why);
         return bindAndRun();
     }
+    // A driver the program has no means to hold to reading: no document's
+    // connection uses one. (Only stand-ins for servers carry the program's
+    // own catalogue statements on the user's connections.)
+    if (m_connection->FromDocument())
+        refuse(QStringLiteral("the database driver %1 offers no way to check it").arg(driver));
     if (values.isEmpty())
         return m_query->exec(statement);
     return m_query->prepare(statement) && bindAndRun();

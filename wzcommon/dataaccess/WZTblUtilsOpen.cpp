@@ -447,7 +447,9 @@ void checkCharacterSet(TSQLConnection &c, const QString &set)
 // connecting.
 void applyFDSessionSettings(TSQLConnection &c, const QStringList &params)
 {
-    if (c.DriverName() != QLatin1String("QSQLITE"))
+    // A document's connection runs no statement of the program's and writes
+    // nothing for foreign keys to check.
+    if (c.DriverName() != QLatin1String("QSQLITE") || c.FromDocument())
         return;
     const QString foreignKeys = paramValue(params, QStringLiteral("ForeignKeys")).trimmed();
     if (foreignKeys.compare(QLatin1String("On"), Qt::CaseInsensitive) == 0)

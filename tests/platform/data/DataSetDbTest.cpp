@@ -274,9 +274,12 @@ TEST_P(DataSetDb, ParametersBindAndSecondQueryShareTheConnection)
     const QString q = c.QuoteIdentifier(table);
 
     // A big enough result to be read in several batches, left half read while
-    // a second query runs on the same connection and transaction.
+    // a second query runs on the same connection and transaction. Both are
+    // the user's own: a statement that may only read is refused in an open
+    // transaction.
     TSQLQuery big;
     big.SetConnection(&c);
+    big.SetOnlyReads(false);
     big.SetSQL(QStringLiteral("select a.id as aid, b.id as bid from %1 a, %1 b order by a.id, b.id").arg(q));
     c.StartTransaction();
     big.Open();
@@ -284,6 +287,7 @@ TEST_P(DataSetDb, ParametersBindAndSecondQueryShareTheConnection)
 
     TSQLQuery p;
     p.SetConnection(&c);
+    p.SetOnlyReads(false);
     p.SetSQL(QStringLiteral("select id, s_name from %1 where s_name = :name or id = :id -- :ignored\n order by id").arg(q));
     ASSERT_EQ(p.Params().Count(), 2);
     p.ParamByName(QStringLiteral("name"))->SetValue(cell(4, 5));

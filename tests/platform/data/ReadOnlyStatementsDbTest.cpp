@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace tabulix::test {
 namespace {
 
@@ -70,6 +73,9 @@ protected:
                 {"execute block returns (n integer) as begin delete from %1; n = 1; suspend; end",
                  "it runs procedural code"},
                 {"/* a note */ execute block as begin delete from %1; end", "it runs procedural code"},
+                // A carriage return ends a line comment for the server too.
+                {"--x\rexecute block as begin delete from %1; end", "it runs procedural code"},
+                {"-- x\r\nexecute block as begin delete from %1; end", "it runs procedural code"},
                 {"select id from %1 for update with lock", "it locks the rows it reads"},
             };
         case DbKind::SQLite: break;
@@ -250,6 +256,139 @@ TEST(ReadOnlyStatementsFirebirdDb, WhatAProcedureWouldWriteWhileReadIsRefused)
         db.conn().ExecSQL(QStringLiteral("drop procedure %1").arg(procedure));
         db.conn().Commit();
     }
+}
+
+// A connection already in a transaction, begun by the program or by the
+// user's own statement, has a report's statement refused: it would run in
+// that transaction, where it may write, and not in one that only reads.
+TEST_P(ReadOnlyStatementsDb, AConnectionInATransactionRefusesAReportsStatement)
+{
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    const QString table = db.uniqueName(QStringLiteral("rt"));
+    CreateCountingTable(db, table, 3);
+    TableGuard guard(db.conn(), table);
+    const QString statement = db.kind() == DbKind::Firebird
+                                  ? QStringLiteral("select id from %1").arg(table)
+                                  : QStringLiteral("select id from %1 where id = 1").arg(table);
+    const auto refused = [&](TSQLConnection &conn) {
+        TSQLQuery query;
+        query.SetConnection(&conn);
+        query.SetSQL(statement);
+        try {
+            query.Open();
+            return QStringLiteral("read %1 rows").arg(query.RecordCount());
+        } catch (const EStatementRefused &e) {
+            return e.message();
+        }
+    };
+    const QString why = QStringLiteral("The statement was refused before it ran: the connection is already in a "
+                                       "transaction");
+    std::unique_ptr<TSQLConnection> document = documentConnection(db);
+    document->StartTransaction();
+    EXPECT_TRUE(refused(*document).startsWith(why)) << refused(*document).toStdString();
+    document->Rollback();
+    EXPECT_TRUE(refused(*document).startsWith(QStringLiteral("read "))) << refused(*document).toStdString();
+
+    db.conn().StartTransaction();
+    db.conn().ExecSQL(QStringLiteral("delete from %1 where id = 3").arg(table));
+    EXPECT_TRUE(refused(db.conn()).startsWith(why)) << refused(db.conn()).toStdString();
+    db.conn().Rollback();
+    if (db.kind() == DbKind::PostgreSQL) {
+        // Begun by a statement the user typed.
+        db.conn().ExecSQL(QStringLiteral("begin"));
+        EXPECT_TRUE(refused(db.conn()).startsWith(why)) << refused(db.conn()).toStdString();
+        db.conn().ExecSQL(QStringLiteral("rollback"));
+    }
+    EXPECT_TRUE(refused(db.conn()).startsWith(QStringLiteral("read "))) << refused(db.conn()).toStdString();
+}
+
+// The session locks a report's statement takes, which no rollback releases,
+// are free once its rows are read: another session takes them.
+TEST_P(ReadOnlyStatementsDb, TheSessionLocksOfAReportsStatementAreReleasedAfterIt)
+{
+    if (GetParam().kind == DbKind::Firebird)
+        GTEST_SKIP() << "Firebird has no session locks";
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    const bool postgres = db.kind() == DbKind::PostgreSQL;
+    const QString name = db.uniqueName(QStringLiteral("lk"));
+    const QString take = postgres ? QStringLiteral("select pg_advisory_lock(4242) as x, pg_advisory_lock(4243) as y")
+                                  : QStringLiteral("select get_lock('%1', 0) as x").arg(name);
+    const QString free = postgres ? QStringLiteral("select pg_try_advisory_lock(4242) and pg_try_advisory_lock(4243)")
+                                  : QStringLiteral("select is_free_lock('%1')").arg(name);
+    std::unique_ptr<TSQLConnection> document = documentConnection(db);
+    TSQLQuery query;
+    query.SetConnection(document.get());
+    query.SetSQL(take);
+    query.Open();
+    query.Last();
+    EXPECT_EQ(query.RecordCount(), 1);
+    // The dataset stays open, its rows read, as a report's does while its
+    // preview is shown.
+    QSqlQuery other(db.conn().Database());
+    ASSERT_TRUE(other.exec(free) && other.next()) << other.lastError().text().toStdString();
+    EXPECT_TRUE(other.value(0).toBool());
+    if (postgres) {
+        EXPECT_TRUE(other.exec(QStringLiteral("select pg_advisory_unlock_all()")));
+    }
+    // The connection goes on reading.
+    query.Close();
+    query.SetSQL(QStringLiteral("select 1 as x"));
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 1);
+}
+
+// A Qt driver the program has no means for (here the second name of the
+// MariaDB driver) runs no statement of a report's.
+TEST(ReadOnlyStatementsUnknownDriverDb, AStatementOnAnotherDriverIsRefused)
+{
+    TABULIX_OPEN_DB(db, DbKind::MariaDB);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QMARIADB")))
+        GTEST_SKIP() << "no second driver name";
+    const QString table = db.uniqueName(QStringLiteral("ud"));
+    CreateCountingTable(db, table, 3);
+    TableGuard guard(db.conn(), table);
+    std::unique_ptr<TSQLConnection> document = ReadOnlyStatementsDb::documentConnection(db);
+    document->Close();
+    document->SetDriverName(QStringLiteral("QMARIADB"));
+    document->Open();
+    for (const QString &sql :
+         {QStringLiteral("delete from %1 where id = 1").arg(table), QStringLiteral("select id from %1").arg(table)}) {
+        TSQLQuery query;
+        query.SetConnection(document.get());
+        query.SetSQL(sql);
+        try {
+            query.Open();
+            ADD_FAILURE() << "ran: " << sql.toStdString();
+        } catch (const EStatementRefused &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The statement was refused before it ran: the database driver "
+                                                  "QMARIADB offers no way to check it. A report's statements may "
+                                                  "only read data."));
+        } catch (const EDatabaseError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+    TSQLQuery count;
+    count.SetConnection(&db.conn());
+    count.SetSQL(QStringLiteral("select count(*) from %1").arg(table));
+    count.Open();
+    EXPECT_EQ(count.Fields(0)->AsInteger(), 3);
+}
+
+// A connection a document described runs no statement of the connection's
+// own, whatever the text.
+TEST(ReadOnlyStatementsDocumentDb, ADocumentsConnectionRunsNoStatementOfItsOwn)
+{
+    TABULIX_OPEN_DB(db, DbKind::PostgreSQL);
+    const QString table = db.uniqueName(QStringLiteral("dc"));
+    CreateCountingTable(db, table, 3);
+    TableGuard guard(db.conn(), table);
+    std::unique_ptr<TSQLConnection> document = ReadOnlyStatementsDb::documentConnection(db);
+    EXPECT_THROW(document->ExecSQL(QStringLiteral("delete from %1").arg(table)), EStatementRefused);
+    TSQLQuery query;
+    query.SetConnection(document.get());
+    query.SetSQL(QStringLiteral("delete from %1").arg(table));
+    EXPECT_THROW(query.ExecSQL(), EStatementRefused);
+    EXPECT_EQ(db.conn().ExecSQL(QStringLiteral("delete from %1 where id = 3").arg(table)), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ReadOnlyStatementsDb, ::testing::Values(kDbServers[1], kDbServers[2], kDbServers[3]),

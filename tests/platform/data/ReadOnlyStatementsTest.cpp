@@ -10,10 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <ibase.h>
+
+#include <dlfcn.h>
 
 namespace tabulix {
 namespace {
@@ -239,9 +246,9 @@ TEST_F(SQLiteReadOnly, TheAuthorizerHoldsOnlyTheStatementOfTheDatasetThatOnlyRea
 namespace tabulix {
 namespace {
 
-// What reaches a server through ODBC as one statement: a ";" with more after
-// it counts, however one of the engines would read the quotes and comments
-// around it.
+// What reaches a server through ODBC as one statement: a ";" with anything
+// but blanks after it counts wherever it stands, since the servers and
+// their drivers read quotes and comments each their own way.
 TEST(OdbcStatements, ATextWithMoreAfterASeparatorIsSeveral)
 {
     const struct {
@@ -250,26 +257,64 @@ TEST(OdbcStatements, ATextWithMoreAfterASeparatorIsSeveral)
     } cases[] = {
         {"select 1", false},
         {"select 1;", false},
-        {"select 1; -- done", false},
-        {"select ';' as s, \"a;b\" from t", false},
-        {"select 'it''s; fine'", false},
-        {"select 1 /* ; */", false},
+        {"select 1; \t\r\n", false},
+        {"select 'a' as s, \"b\" from t /* c */ -- d", false},
+        {"select 'it''s fine'", false},
         {"rollback; delete from t; select 1", true},
         {"select 1;delete from t", true},
-        // A backslash ends no quote for the standard reading, escapes one
-        // for MySQL's.
+        {"select 1; -- done", true},
+        {"select 1;;", true},
+        {"select ';' as s, \"a;b\" from t", true},
+        {"select 'it''s; fine'", true},
+        {"select 1 /* ; */", true},
+        // What a standard reading calls quoted or commented out, one of the
+        // servers runs: dollar quotes, nested comments, backslashes in
+        // quotes, comments ended by a carriage return or a no-break space,
+        // MySQL's executable comments, backticks holding a backslash.
+        {"select $$'$$ as x; commit; delete from victim where id=1; commit; select $$'$$ as y", true},
+        {"select 1 as x /* /* */ ' */ ; commit; delete from victim; commit; select 1 -- '", true},
+        {"select 1 -- '\r; delete from t -- '", true},
+        {"select 1 --\u00a0'\n; delete from t -- '", true},
+        {"select `a\\`; delete from t; -- `", true},
+        {"select 1 /*M! ; delete from t */", true},
         {"select 'a\\'; delete from t; -- '", true},
-        {"select 'a\\'' ; delete from t", true},
-        // "#" starts a comment for MySQL only; "--x" is none there.
         {"select 1 # ;\ndelete from t", true},
-        {"select 1 --x\n; delete from t", true},
-        {"select 1 # '\n; delete from t -- '", true},
-        // MySQL runs the inside of "/*!".
         {"select 1 /*! ; delete from t */", true},
         {"select $$;$$", true},
+        {"select E'\\';'", true},
+        // A no-break space is no blank to every server.
+        {"select 1;\u00a0", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HoldsSeveralStatements(QString::fromUtf8(c.sql)), c.several) << c.sql;
+}
+
+// Firebird's read-only transaction rests on the client library function
+// through which Qt's driver begins transactions reaching the program's own
+// first: this program exports it, and so do the program and every test
+// program built beside it.
+TEST(FirebirdTransactions, EveryProgramExportsTheFunctionThatBeginsThem)
+{
+    void *found = dlsym(RTLD_DEFAULT, "isc_start_transaction");
+    EXPECT_EQ(found, reinterpret_cast<void *>(&::isc_start_transaction));
+
+    const QDir tests(QCoreApplication::applicationDirPath());
+    QStringList programs;
+    for (const QFileInfo &file : tests.entryInfoList({QStringLiteral("test_*")}, QDir::Files | QDir::Executable))
+        programs << file.filePath();
+    const QFileInfo program(tests.filePath(QStringLiteral("../tabulix")));
+    if (program.isExecutable())
+        programs << program.filePath();
+    ASSERT_TRUE(programs.contains(QCoreApplication::applicationFilePath())) << programs.join(' ').toStdString();
+    for (const QString &path : std::as_const(programs)) {
+        QProcess nm;
+        nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), path});
+        ASSERT_TRUE(nm.waitForFinished(60000));
+        ASSERT_EQ(nm.exitCode(), 0) << path.toStdString();
+        const QStringList symbols = QString::fromLatin1(nm.readAllStandardOutput()).split(QLatin1Char('\n'));
+        EXPECT_TRUE(symbols.contains(QRegularExpression(QStringLiteral("^[0-9a-f]+ T isc_start_transaction$"))))
+            << path.toStdString();
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/os/Environment.h"
+#include "tests/support/ServerClients.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzreport/engine/wzReportDataOptions.h"
@@ -42,8 +43,12 @@ TEST_P(ReportDataOptionsDb, SortOrdersReachTheServer)
     data.SetDatasetText(QStringLiteral("select 1 as a"));
     QString error;
     ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
-    auto *conn = qobject_cast<TSQLConnection *>(data.DBObj());
-    ASSERT_NE(conn, nullptr);
+    ASSERT_NE(qobject_cast<TSQLConnection *>(data.DBObj()), nullptr);
+    // The template's connection runs no statement of its own: the table
+    // is made on the test's.
+    TSQLConnection own;
+    openServerConnection(GetParam().service, s, own);
+    TSQLConnection *conn = &own;
     conn->ExecSQL(QStringLiteral("create table %1 (a integer, b varchar(10))").arg(table));
     struct DropTable {
         TSQLConnection *conn;

@@ -68,14 +68,18 @@ TEST_P(ReportExpressionsDb, QueryResultReadsAndNeverWrites)
     }
     EXPECT_EQ(clientRows(GetParam().service, s, "select id, name from " + table + " order by id").join(';'), before);
 
-    // The report's own records are still there to walk, and the connection
-    // writes again once query_res is done.
+    // The report's own records are still there to walk, and once query_res
+    // is done its connection holds nothing that stops another's write (it
+    // writes nothing itself).
     data.DatasetNext();
     EXPECT_EQ(eval("dataset_field_val(1, 'id')"), "2");
     auto *connection = qobject_cast<TSQLConnection *>(data.DBObj());
     ASSERT_NE(connection, nullptr);
     EXPECT_FALSE(connection->InTransaction());
-    connection->ExecSQL("update " + table + " set name = 'Cid' where id = 2");
+    EXPECT_THROW(connection->ExecSQL("update " + table + " set name = 'Cid' where id = 2"), EDatabaseError);
+    TSQLConnection own;
+    openServerConnection(GetParam().service, s, own);
+    own.ExecSQL("update " + table + " set name = 'Cid' where id = 2");
     EXPECT_EQ(clientScalar(GetParam().service, s, "select name from " + table + " where id = 2"), "Cid");
 }
 
