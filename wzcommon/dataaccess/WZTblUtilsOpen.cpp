@@ -358,6 +358,22 @@ void applyFDParams(TSQLConnection &c, const QStringList &params)
     c.ConnectOptions = options.join(QLatin1Char(';'));
 }
 
+// A document's connection to a place no registered database of the user's
+// vouches for: the client library reads no password of the user's own
+// stores. False, saying why, when no attempt may be made without a login.
+bool barPasswordStores(TSQLConnection &c, QString &error)
+{
+    const TPasswordStoreBarrier barrier = PasswordStoreBarrier(c.DriverName(), !c.Password.isEmpty());
+    if (!barrier.Withheld.isEmpty()) {
+        error = barrier.Withheld;
+        return false;
+    }
+    if (!barrier.Options.isEmpty())
+        c.ConnectOptions = c.ConnectOptions.isEmpty() ? barrier.Options
+                                                      : c.ConnectOptions + QLatin1Char(';') + barrier.Options;
+    return true;
+}
+
 // The ODBC text a description's parameter lines give the driver manager.
 QString fdOdbcText(const QStringList &params)
 {
@@ -827,6 +843,8 @@ bool TEngineOpener::connect(QString &error)
             if (!c)
                 throw EDatabaseError(QStringLiteral("The connection object does not belong to this engine."));
             applyFDParams(*c, params);
+            if (CheckOrigin == coDocument && !barPasswordStores(*c, error))
+                return false;
             // A document's connection only reads: its SQLite file opens
             // read-only, and its datasets' statements only read.
             c->SetFromDocument(CheckOrigin == coDocument);
@@ -861,6 +879,8 @@ bool TEngineOpener::connect(QString &error)
             c->DatabaseName = dbText;
             c->UserName = paramValue(params, QStringLiteral("USER_NAME"));
             c->Password = paramValue(params, QStringLiteral("PASSWORD"));
+            if (CheckOrigin == coDocument && !barPasswordStores(*c, error))
+                return false;
             c->SetFromDocument(CheckOrigin == coDocument);
             const QString characterSet = characterSetOf(charSet);
             c->Open();

@@ -336,6 +336,10 @@ namespace {
 void checkDocumentKeys(const QList<TConnectionStringItem> &items, const QList<TKeyReading> &keys,
                        const QList<TOdbcDriverFamily> &families, const TOdbcRegistry &registry)
 {
+    for (const TKeyReading &dsn : keys)
+        if (isKey(dsn.Key, "DSN"))
+            for (const TKeyReading &k : keys)
+                CheckDocumentKeepsDataSourcePlace(dsn.Value, k.Key);
     // Every key, as each reader finds it, against what a document may give
     // each driver the text names; a driver that is not registered gets the
     // keys every driver knows, so a key is named whatever the drivers here.
@@ -468,6 +472,49 @@ QString DocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry)
         rebuilt += rebuiltItem(odbcText, item);
     }
     return rebuilt;
+}
+
+bool IsConnectionPlaceKey(const QString &key)
+{
+    for (const char *name :
+         {"Server", "Servername", "Address", "Addr", "Host", "Hostname", "Hostaddr", "Port", "Socket", "SSLmode",
+          "SSLVerify", "ForceTLS", "TLSVersion", "Encryption", "Encrypt", "Protocol"})
+        if (isKey(key.trimmed(), name))
+            return true;
+    return false;
+}
+
+void CheckDocumentKeepsDataSourcePlace(const QString &dataSource, const QString &key)
+{
+    if (dataSource.trimmed().isEmpty() || !IsConnectionPlaceKey(key))
+        return;
+    refuse(QStringLiteral("it names the data source \"%1\" and gives it the key \"%2\", which would take the "
+                          "user name and password stored with that data source to a server, port or encryption "
+                          "of the document's choosing; a document that names a data source may not say where it "
+                          "connects.")
+               .arg(dataSource.trimmed(), key.trimmed()));
+}
+
+TPasswordStoreBarrier PasswordStoreBarrier(const QString &qtDriver, bool passwordGiven)
+{
+    const auto withheld = [passwordGiven](const char *variable) {
+        if (passwordGiven || qEnvironmentVariableIsEmpty(variable))
+            return QString();
+        return QStringLiteral("The password in the environment variable %1 is not sent to a server that a "
+                              "template, prepared report or workspace names; give the password for this connection.")
+            .arg(QLatin1String(variable));
+    };
+    if (qtDriver == QLatin1String("QPSQL")) {
+        // A path that never names a file: libpq then reads no password file
+        // at all. An empty password stands in front of PGPASSWORD.
+        QString options = QStringLiteral("passfile='/dev/null/none'");
+        if (!passwordGiven)
+            options += QStringLiteral(";password=''");
+        return {options, QString()};
+    }
+    if (qtDriver == QLatin1String("QIBASE"))
+        return {QString(), withheld("ISC_PASSWORD")};
+    return {};
 }
 
 void CheckDocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry)

@@ -83,6 +83,33 @@ const TOdbcRegistry &SystemOdbcRegistry();
 // takes its file to the program's own driver (SQLiteFileOfOdbcText).
 QString DocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry);
 
+// A document's connection borrows the user's stored credentials only where
+// it goes exactly where they were stored for. A data source keeps its user
+// name and password in the user's odbc.ini: a document that names one may
+// not also say where it connects, so a key of the server, address, port or
+// encryption beside it is refused, naming the key (EConnectionRefused).
+// Every ODBC road a document takes passes here (DocumentOdbcText, and the
+// FireDAC description's own server and port).
+bool IsConnectionPlaceKey(const QString &key);
+void CheckDocumentKeepsDataSourcePlace(const QString &dataSource, const QString &key);
+
+// The user's own password stores that a client library reads when a
+// connection gives it no password: libpq's password file (~/.pgpass,
+// PGPASSFILE) and PGPASSWORD, Firebird's ISC_PASSWORD (Qt's MariaDB driver
+// always hands its client a password, so MYSQL_PWD is never read).
+// A document's connection that no registered database of the user's vouches
+// for (OriginAfterLookup leaves it a document's) reads none of them, so the
+// server it names gets no password the user did not type for it. Options:
+// what Qt's driver adds to its connect options for that (libpq is pointed
+// at no password file and given an empty password). Withheld: why no
+// attempt is made where the store cannot be shut from here (an environment
+// variable the library reads unasked); the login is asked for instead.
+struct TPasswordStoreBarrier {
+    QString Options;
+    QString Withheld;
+};
+TPasswordStoreBarrier PasswordStoreBarrier(const QString &qtDriver, bool passwordGiven);
+
 // Raises EConnectionRefused when an ODBC connection text of outside origin
 // names its driver otherwise than by a registered name, names a data source
 // by a path, uses FILEDSN or SAVEFILE, or gives its driver a key a document
