@@ -235,3 +235,65 @@ TEST_F(ReceivedTemplateCredentials, TheOwnDriversLendNoStoredPasswordToTheServer
 }
 
 } // namespace
+
+namespace {
+
+// The same data sources stored for the test servers: a template that names
+// only the data source connects with the stored password, and Firebird's
+// client keeps ISC_PASSWORD from a server a template names.
+class ReceivedTemplateCredentialsDb : public ReceivedTemplateCredentials {};
+
+TEST_F(ReceivedTemplateCredentialsDb, ADataSourceNamedAloneConnectsWithItsStoredPassword)
+{
+    TABULIX_REQUIRE_SERVICE(pg, Service::PostgreSQL);
+    TABULIX_REQUIRE_SERVICE(my, Service::MariaDB);
+    writeDataSources(QStringLiteral("Servername=%1\nPort=%2\nDatabase=%3\nUsername=%4\nPassword=%5")
+                         .arg(pg.host)
+                         .arg(pg.port)
+                         .arg(pg.database, pg.user, pg.password),
+                     QStringLiteral("SERVER=%1\nPORT=%2\nDATABASE=%3\nUSER=%4\nPASSWORD=%5")
+                         .arg(my.host)
+                         .arg(my.port)
+                         .arg(my.database, my.user, my.password));
+    for (const char *dsn : {"pgdsn", "mydsn"}) {
+        for (const bool ado : {true, false}) {
+            SCOPED_TRACE(std::string(dsn) + (ado ? " ADO" : " FireDAC"));
+            TConnectionAttrs attrs;
+            if (ado)
+                adoText(attrs, QStringLiteral("DSN=%1;").arg(QLatin1String(dsn)));
+            else
+                fireDacDataSource(attrs, QLatin1String(dsn), QString(), QString());
+            // Only a server that let the user in runs the statement and
+            // finds the subquery's second row.
+            const QString errors = print(saveTemplate(QStringLiteral("%1-%2").arg(QLatin1String(dsn)).arg(ado), attrs,
+                                                      QStringLiteral("select (select 1 union select 2) as id")));
+            EXPECT_TRUE(errors.contains(QLatin1String("more than one row"))
+                        || errors.contains(QLatin1String("more than 1 row")))
+                << errors.toStdString();
+            EXPECT_FALSE(errors.contains(QLatin1String("asks for a user name and password"))) << errors.toStdString();
+        }
+    }
+}
+
+TEST_F(ReceivedTemplateCredentialsDb, FirebirdsEnvironmentPasswordGoesToNoServerATemplateNames)
+{
+    TABULIX_REQUIRE_SERVICE(fb, Service::Firebird);
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddFB, dntAlias);
+    attrs.SetParamValue(cprServer, fb.host);
+    attrs.SetParamValue(cprPort, QString::number(fb.port));
+    attrs.SetParamValue(cprDatabase, fb.database);
+    attrs.SetParamValue(cprName, QStringLiteral("Colleague"));
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("ISC_USER"), fb.user);
+    extra.insert(QStringLiteral("ISC_PASSWORD"), fb.password);
+    const QString errors = print(saveTemplate(QStringLiteral("firebird"), attrs,
+                                              QStringLiteral("select * from creds_missing_table")),
+                                 extra);
+    EXPECT_FALSE(errors.contains(QLatin1String("CREDS_MISSING_TABLE"), Qt::CaseInsensitive)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QLatin1String("The password in the environment variable ISC_PASSWORD is not sent")))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QLatin1String("asks for a user name and password"))) << errors.toStdString();
+}
+
+} // namespace
