@@ -359,19 +359,12 @@ void applyFDParams(TSQLConnection &c, const QStringList &params)
 }
 
 // A document's connection to a place no registered database of the user's
-// vouches for: the client library reads no password of the user's own
-// stores. False, saying why, when no attempt may be made without a login.
-bool barPasswordStores(TSQLConnection &c, QString &error)
+// vouches for: the client library reads no password of the user's stores.
+void barPasswordStores(TSQLConnection &c)
 {
-    const TPasswordStoreBarrier barrier = PasswordStoreBarrier(c.DriverName(), !c.Password.isEmpty());
-    if (!barrier.Withheld.isEmpty()) {
-        error = barrier.Withheld;
-        return false;
-    }
-    if (!barrier.Options.isEmpty())
-        c.ConnectOptions = c.ConnectOptions.isEmpty() ? barrier.Options
-                                                      : c.ConnectOptions + QLatin1Char(';') + barrier.Options;
-    return true;
+    const QString options = PasswordStoreOptions(c.DriverName(), !c.Password.isEmpty());
+    if (!options.isEmpty())
+        c.ConnectOptions = c.ConnectOptions.isEmpty() ? options : c.ConnectOptions + QLatin1Char(';') + options;
 }
 
 // The ODBC text a description's parameter lines give the driver manager.
@@ -843,8 +836,8 @@ bool TEngineOpener::connect(QString &error)
             if (!c)
                 throw EDatabaseError(QStringLiteral("The connection object does not belong to this engine."));
             applyFDParams(*c, params);
-            if (CheckOrigin == coDocument && !barPasswordStores(*c, error))
-                return false;
+            if (CheckOrigin == coDocument)
+                barPasswordStores(*c);
             // A document's connection only reads: its SQLite file opens
             // read-only, and its datasets' statements only read.
             c->SetFromDocument(CheckOrigin == coDocument);
@@ -879,8 +872,6 @@ bool TEngineOpener::connect(QString &error)
             c->DatabaseName = dbText;
             c->UserName = paramValue(params, QStringLiteral("USER_NAME"));
             c->Password = paramValue(params, QStringLiteral("PASSWORD"));
-            if (CheckOrigin == coDocument && !barPasswordStores(*c, error))
-                return false;
             c->SetFromDocument(CheckOrigin == coDocument);
             const QString characterSet = characterSetOf(charSet);
             c->Open();

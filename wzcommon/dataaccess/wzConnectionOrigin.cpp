@@ -495,26 +495,14 @@ void CheckDocumentKeepsDataSourcePlace(const QString &dataSource, const QString 
                .arg(dataSource.trimmed(), key.trimmed()));
 }
 
-TPasswordStoreBarrier PasswordStoreBarrier(const QString &qtDriver, bool passwordGiven)
+QString PasswordStoreOptions(const QString &qtDriver, bool passwordGiven)
 {
-    const auto withheld = [passwordGiven](const char *variable) {
-        if (passwordGiven || qEnvironmentVariableIsEmpty(variable))
-            return QString();
-        return QStringLiteral("The password in the environment variable %1 is not sent to a server that a "
-                              "template, prepared report or workspace names; give the password for this connection.")
-            .arg(QLatin1String(variable));
-    };
-    if (qtDriver == QLatin1String("QPSQL")) {
-        // A path that never names a file: libpq then reads no password file
-        // at all. An empty password stands in front of PGPASSWORD.
-        QString options = QStringLiteral("passfile='/dev/null/none'");
-        if (!passwordGiven)
-            options += QStringLiteral(";password=''");
-        return {options, QString()};
-    }
-    if (qtDriver == QLatin1String("QIBASE"))
-        return {QString(), withheld("ISC_PASSWORD")};
-    return {};
+    if (qtDriver != QLatin1String("QPSQL"))
+        return {};
+    // A path that never names a file: libpq then reads no password file at
+    // all. An empty password stands in front of PGPASSWORD.
+    return passwordGiven ? QStringLiteral("passfile='/dev/null/none'")
+                         : QStringLiteral("passfile='/dev/null/none';password=''");
 }
 
 void CheckDocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry)

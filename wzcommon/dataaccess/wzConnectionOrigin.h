@@ -95,20 +95,15 @@ void CheckDocumentKeepsDataSourcePlace(const QString &dataSource, const QString 
 
 // The user's own password stores that a client library reads when a
 // connection gives it no password: libpq's password file (~/.pgpass,
-// PGPASSFILE) and PGPASSWORD, Firebird's ISC_PASSWORD (Qt's MariaDB driver
-// always hands its client a password, so MYSQL_PWD is never read).
-// A document's connection that no registered database of the user's vouches
-// for (OriginAfterLookup leaves it a document's) reads none of them, so the
-// server it names gets no password the user did not type for it. Options:
-// what Qt's driver adds to its connect options for that (libpq is pointed
-// at no password file and given an empty password). Withheld: why no
-// attempt is made where the store cannot be shut from here (an environment
-// variable the library reads unasked); the login is asked for instead.
-struct TPasswordStoreBarrier {
-    QString Options;
-    QString Withheld;
-};
-TPasswordStoreBarrier PasswordStoreBarrier(const QString &qtDriver, bool passwordGiven);
+// PGPASSFILE) and PGPASSWORD. A document's connection that no registered
+// database of the user's vouches for (OriginAfterLookup leaves it a
+// document's) reads none of them, so the server it names gets no password
+// the user did not give for it, and the login is asked for instead. The
+// connect options of Qt's driver that do so; empty for a driver whose
+// client reads no such store unasked (Qt's MariaDB driver always hands its
+// client a password, so MYSQL_PWD is never read; Firebird's client sends
+// no ISC_PASSWORD through Qt's driver).
+QString PasswordStoreOptions(const QString &qtDriver, bool passwordGiven);
 
 // Raises EConnectionRefused when an ODBC connection text of outside origin
 // names its driver otherwise than by a registered name, names a data source

@@ -239,8 +239,7 @@ TEST_F(ReceivedTemplateCredentials, TheOwnDriversLendNoStoredPasswordToTheServer
 namespace {
 
 // The same data sources stored for the test servers: a template that names
-// only the data source connects with the stored password, and Firebird's
-// client keeps ISC_PASSWORD from a server a template names.
+// only the data source connects with the stored password.
 class ReceivedTemplateCredentialsDb : public ReceivedTemplateCredentials {};
 
 TEST_F(ReceivedTemplateCredentialsDb, ADataSourceNamedAloneConnectsWithItsStoredPassword)
@@ -273,27 +272,6 @@ TEST_F(ReceivedTemplateCredentialsDb, ADataSourceNamedAloneConnectsWithItsStored
             EXPECT_FALSE(errors.contains(QLatin1String("asks for a user name and password"))) << errors.toStdString();
         }
     }
-}
-
-TEST_F(ReceivedTemplateCredentialsDb, FirebirdsEnvironmentPasswordGoesToNoServerATemplateNames)
-{
-    TABULIX_REQUIRE_SERVICE(fb, Service::Firebird);
-    TConnectionAttrs attrs;
-    attrs.Initialize(grwFireDAC, ddFB, dntAlias);
-    attrs.SetParamValue(cprServer, fb.host);
-    attrs.SetParamValue(cprPort, QString::number(fb.port));
-    attrs.SetParamValue(cprDatabase, fb.database);
-    attrs.SetParamValue(cprName, QStringLiteral("Colleague"));
-    QProcessEnvironment extra;
-    extra.insert(QStringLiteral("ISC_USER"), fb.user);
-    extra.insert(QStringLiteral("ISC_PASSWORD"), fb.password);
-    const QString errors = print(saveTemplate(QStringLiteral("firebird"), attrs,
-                                              QStringLiteral("select * from creds_missing_table")),
-                                 extra);
-    EXPECT_FALSE(errors.contains(QLatin1String("CREDS_MISSING_TABLE"), Qt::CaseInsensitive)) << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QLatin1String("The password in the environment variable ISC_PASSWORD is not sent")))
-        << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QLatin1String("asks for a user name and password"))) << errors.toStdString();
 }
 
 } // namespace
