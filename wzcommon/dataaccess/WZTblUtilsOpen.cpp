@@ -851,7 +851,7 @@ bool TEngineOpener::connect(QString &error)
             if (c->DriverName() == QLatin1String("QODBC")) {
                 const QString text = OdbcConnectText(c->DatabaseName, c->UserName, c->Password);
                 c->DatabaseName = QtOdbcDatabaseName(
-                    CheckOrigin == coDocument ? DocumentOdbcText(text, SystemOdbcRegistry()) : text);
+                    CheckOrigin == coDocument ? DocumentOdbcConnectText(text, SystemOdbcRegistry()) : text);
                 c->UserName.clear();
                 c->Password.clear();
             }

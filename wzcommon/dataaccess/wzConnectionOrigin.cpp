@@ -505,6 +505,29 @@ QString PasswordStoreOptions(const QString &qtDriver, bool passwordGiven)
                          : QStringLiteral("passfile='/dev/null/none';password=''");
 }
 
+QString DocumentOdbcConnectText(const QString &odbcText, const TOdbcRegistry &registry)
+{
+    const QString text = DocumentOdbcText(odbcText, registry);
+    const QList<TKeyReading> keys = readKeys(text, ParseConnectionStringItems(text));
+    bool password = false;
+    for (const TKeyReading &k : keys) {
+        // A data source's own place: its password file is the user's arrangement for it.
+        if (isKey(k.Key, "DSN"))
+            return text;
+        password = password || ((isKey(k.Key, "PWD") || isKey(k.Key, "Password")) && !k.Value.isEmpty());
+    }
+    if (!familiesNamed(keys, registry).contains(odfPostgreSQL))
+        return text;
+    // The driver hands libpq no password where it has none, and libpq then
+    // reads PGPASSWORD: the login is asked for instead (not a refusal).
+    if (!password && !qEnvironmentVariableIsEmpty("PGPASSWORD"))
+        throw EDatabaseError(QStringLiteral("The password in the environment variable PGPASSWORD is not sent to a "
+                                            "server that a template, prepared report or workspace names; give the "
+                                            "password for this connection."));
+    // The driver logs in through libpq, which takes this option from it.
+    return text + QStringLiteral("pqopt={passfile=/dev/null/none};");
+}
+
 void CheckDocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry)
 {
     (void)DocumentOdbcText(odbcText, registry);

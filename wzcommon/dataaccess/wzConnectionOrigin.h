@@ -105,6 +105,13 @@ void CheckDocumentKeepsDataSourcePlace(const QString &dataSource, const QString 
 // no ISC_PASSWORD through Qt's driver).
 QString PasswordStoreOptions(const QString &qtDriver, bool passwordGiven);
 
+// DocumentOdbcText as the driver manager receives it: a text that reaches
+// the PostgreSQL ODBC driver without a data source also keeps libpq, which
+// that driver logs in with, from the user's password file; without a
+// password of its own while PGPASSWORD is set, it raises EDatabaseError
+// (not a refusal: the login is asked for).
+QString DocumentOdbcConnectText(const QString &odbcText, const TOdbcRegistry &registry);
+
 // Raises EConnectionRefused when an ODBC connection text of outside origin
 // names its driver otherwise than by a registered name, names a data source
 // by a path, uses FILEDSN or SAVEFILE, or gives its driver a key a document

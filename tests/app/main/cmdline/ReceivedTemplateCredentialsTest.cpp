@@ -137,6 +137,16 @@ protected:
         attrs.SetParamValue(cprName, QStringLiteral("Colleague"));
     }
 
+    // A password for the user "owner" on any port of 127.0.0.1.
+    void writePgpass()
+    {
+        QFile pgpass(home.path(".pgpass"));
+        ASSERT_TRUE(pgpass.open(QIODevice::WriteOnly));
+        pgpass.write("127.0.0.1:*:*:owner:" + kPgpassPassword + "\n");
+        pgpass.close();
+        ASSERT_TRUE(pgpass.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+
     TemporaryHome home;
     PasswordListener postgres{PasswordListener::PostgreSQL};
     PasswordListener maria{PasswordListener::MySQL};
@@ -193,13 +203,7 @@ TEST_F(ReceivedTemplateCredentials, ADataSourceNamedWithAnotherServerOrPortIsRef
 // sends no password, and the run asks for a login.
 TEST_F(ReceivedTemplateCredentials, TheOwnDriversLendNoStoredPasswordToTheServerATemplateNames)
 {
-    {
-        QFile pgpass(home.path(".pgpass"));
-        ASSERT_TRUE(pgpass.open(QIODevice::WriteOnly));
-        pgpass.write("127.0.0.1:*:*:owner:" + kPgpassPassword + "\n");
-        pgpass.close();
-        ASSERT_TRUE(pgpass.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
-    }
+    writePgpass();
     struct Case {
         const char *name;
         TDBDrv drv;
@@ -234,9 +238,49 @@ TEST_F(ReceivedTemplateCredentials, TheOwnDriversLendNoStoredPasswordToTheServer
     EXPECT_TRUE(maria.passwords().isEmpty());
 }
 
-} // namespace
 
-namespace {
+// The PostgreSQL ODBC driver named without a data source logs in through
+// libpq too: its password file and PGPASSWORD stay shut for a template's
+// server.
+TEST_F(ReceivedTemplateCredentials, ThePostgreSQLOdbcDriverReadsNoPasswordFileForATemplatesServer)
+{
+    writeDataSources();
+    writePgpass();
+    const QString text = QStringLiteral("DRIVER={PostgreSQL Unicode};Servername=127.0.0.1;Port=%1;Database=shop;"
+                                        "Username=owner;")
+                             .arg(postgres.port());
+    for (const bool ado : {true, false}) {
+        for (const bool environment : {false, true}) {
+            SCOPED_TRACE(std::string(ado ? "ADO" : "FireDAC") + (environment ? " PGPASSWORD" : " ~/.pgpass"));
+            const int before = postgres.connections();
+            TConnectionAttrs attrs;
+            if (ado)
+                adoText(attrs, text);
+            else
+                fireDacOdbcText(attrs, text);
+            QProcessEnvironment extra;
+            if (environment)
+                extra.insert(QStringLiteral("PGPASSWORD"), QString::fromLatin1(kEnvironmentPassword));
+            const QString errors = print(saveTemplate(QStringLiteral("odbc-%1-%2").arg(ado).arg(environment), attrs,
+                                                      QStringLiteral("select 1 as id")),
+                                         extra);
+            // The client reaches the server without the password file; with
+            // PGPASSWORD set, which the driver cannot be kept from, the login
+            // is asked for before it sets out.
+            if (environment)
+                EXPECT_TRUE(errors.contains(
+                    QLatin1String("The password in the environment variable PGPASSWORD is not sent to a server")))
+                    << errors.toStdString();
+            else
+                EXPECT_GT(postgres.connections(), before) << errors.toStdString();
+            EXPECT_FALSE(postgres.received(kPgpassPassword)) << postgres.log().toStdString();
+            EXPECT_FALSE(postgres.received(kEnvironmentPassword)) << postgres.log().toStdString();
+            EXPECT_TRUE(errors.contains(QLatin1String("asks for a user name and password"))) << errors.toStdString();
+        }
+    }
+    EXPECT_TRUE(postgres.passwords().isEmpty());
+}
+
 
 // The same data sources stored for the test servers: a template that names
 // only the data source connects with the stored password.
