@@ -331,6 +331,31 @@ QString SQLiteFileOfOdbcText(const QString &odbcText, const TOdbcRegistry &regis
 
 namespace {
 
+// A key that says where a driver connects, or how safely.
+bool isPlaceKey(const QString &key)
+{
+    for (const char *name :
+         {"Server", "Servername", "Address", "Addr", "Host", "Hostname", "Hostaddr", "Port", "Socket", "SSLmode",
+          "SSLVerify", "ForceTLS", "TLSVersion", "Encryption", "Encrypt", "Protocol"})
+        if (isKey(key.trimmed(), name))
+            return true;
+    return false;
+}
+
+// A data source keeps its user name and password in the user's odbc.ini
+// for the place it names: a document that names one may not also say where
+// it connects, or the password would go there.
+void checkDataSourceKeepsPlace(const QString &dataSource, const QString &key)
+{
+    if (dataSource.trimmed().isEmpty() || !isPlaceKey(key))
+        return;
+    refuse(QStringLiteral("it names the data source \"%1\" and gives it the key \"%2\", which would take the "
+                          "user name and password stored with that data source to a server, port or encryption "
+                          "of the document's choosing; a document that names a data source may not say where it "
+                          "connects.")
+               .arg(dataSource.trimmed(), key.trimmed()));
+}
+
 // Refuses the keys of the text that the drivers it names may not get from a
 // document, and the ways of naming a driver other than its registered name.
 void checkDocumentKeys(const QList<TConnectionStringItem> &items, const QList<TKeyReading> &keys,
@@ -339,7 +364,7 @@ void checkDocumentKeys(const QList<TConnectionStringItem> &items, const QList<TK
     for (const TKeyReading &dsn : keys)
         if (isKey(dsn.Key, "DSN"))
             for (const TKeyReading &k : keys)
-                CheckDocumentKeepsDataSourcePlace(dsn.Value, k.Key);
+                checkDataSourceKeepsPlace(dsn.Value, k.Key);
     // Every key, as each reader finds it, against what a document may give
     // each driver the text names; a driver that is not registered gets the
     // keys every driver knows, so a key is named whatever the drivers here.
@@ -472,27 +497,6 @@ QString DocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry)
         rebuilt += rebuiltItem(odbcText, item);
     }
     return rebuilt;
-}
-
-bool IsConnectionPlaceKey(const QString &key)
-{
-    for (const char *name :
-         {"Server", "Servername", "Address", "Addr", "Host", "Hostname", "Hostaddr", "Port", "Socket", "SSLmode",
-          "SSLVerify", "ForceTLS", "TLSVersion", "Encryption", "Encrypt", "Protocol"})
-        if (isKey(key.trimmed(), name))
-            return true;
-    return false;
-}
-
-void CheckDocumentKeepsDataSourcePlace(const QString &dataSource, const QString &key)
-{
-    if (dataSource.trimmed().isEmpty() || !IsConnectionPlaceKey(key))
-        return;
-    refuse(QStringLiteral("it names the data source \"%1\" and gives it the key \"%2\", which would take the "
-                          "user name and password stored with that data source to a server, port or encryption "
-                          "of the document's choosing; a document that names a data source may not say where it "
-                          "connects.")
-               .arg(dataSource.trimmed(), key.trimmed()));
 }
 
 QString PasswordStoreOptions(const QString &qtDriver, bool passwordGiven)

@@ -81,17 +81,12 @@ const TOdbcRegistry &SystemOdbcRegistry();
 // a key given twice (drivers differ on which one they read). A text that
 // reaches the SQLite ODBC driver is checked the same way; the opening then
 // takes its file to the program's own driver (SQLiteFileOfOdbcText).
+// A data source's stored user name and password go only where it was
+// defined for: a text that names a data source and also its server,
+// address, port or encryption (Server, Servername, Address, Host, Port,
+// SSLmode and the like) is refused naming that key. (A FireDAC
+// description's own server and port never reach an ODBC driver.)
 QString DocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry);
-
-// A document's connection borrows the user's stored credentials only where
-// it goes exactly where they were stored for. A data source keeps its user
-// name and password in the user's odbc.ini: a document that names one may
-// not also say where it connects, so a key of the server, address, port or
-// encryption beside it is refused, naming the key (EConnectionRefused).
-// Every ODBC road a document takes passes here (DocumentOdbcText, and the
-// FireDAC description's own server and port).
-bool IsConnectionPlaceKey(const QString &key);
-void CheckDocumentKeepsDataSourcePlace(const QString &dataSource, const QString &key);
 
 // The user's own password stores that a client library reads when a
 // connection gives it no password: libpq's password file (~/.pgpass,
