@@ -173,7 +173,7 @@ private:
         const bool outside = AdoStringIsOutsideInput(cs, CheckOrigin);
         if (outside)
             conn->SetOdbcTextWriter(
-                [](const QString &odbcText) { return DocumentOdbcText(odbcText, SystemOdbcRegistry()); });
+                [](const QString &odbcText) { return DocumentOdbcConnectText(odbcText, SystemOdbcRegistry()); });
         else
             conn->SetOdbcTextWriter(nullptr);
         // Whoever gave it, a text that would load the SQLite ODBC driver opens

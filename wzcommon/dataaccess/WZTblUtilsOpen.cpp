@@ -358,6 +358,15 @@ void applyFDParams(TSQLConnection &c, const QStringList &params)
     c.ConnectOptions = options.join(QLatin1Char(';'));
 }
 
+// A document's connection to a place no registered database of the user's
+// vouches for: the client library reads no password of the user's stores.
+void barPasswordStores(TSQLConnection &c)
+{
+    const QString options = PasswordStoreOptions(c.DriverName(), !c.Password.isEmpty());
+    if (!options.isEmpty())
+        c.ConnectOptions = c.ConnectOptions.isEmpty() ? options : c.ConnectOptions + QLatin1Char(';') + options;
+}
+
 // The ODBC text a description's parameter lines give the driver manager.
 QString fdOdbcText(const QStringList &params)
 {
@@ -829,6 +838,8 @@ bool TEngineOpener::connect(QString &error)
             if (!c)
                 throw EDatabaseError(QStringLiteral("The connection object does not belong to this engine."));
             applyFDParams(*c, params);
+            if (CheckOrigin == coDocument)
+                barPasswordStores(*c);
             // A document's connection only reads: its SQLite file opens
             // read-only, and its datasets' statements only read.
             c->SetFromDocument(CheckOrigin == coDocument);
@@ -842,7 +853,7 @@ bool TEngineOpener::connect(QString &error)
             if (c->DriverName() == QLatin1String("QODBC")) {
                 const QString text = OdbcConnectText(c->DatabaseName, c->UserName, c->Password);
                 c->DatabaseName = QtOdbcDatabaseName(
-                    CheckOrigin == coDocument ? DocumentOdbcText(text, SystemOdbcRegistry()) : text);
+                    CheckOrigin == coDocument ? DocumentOdbcConnectText(text, SystemOdbcRegistry()) : text);
                 c->UserName.clear();
                 c->Password.clear();
             }

@@ -331,11 +331,40 @@ QString SQLiteFileOfOdbcText(const QString &odbcText, const TOdbcRegistry &regis
 
 namespace {
 
+// A key that says where a driver connects, or how safely.
+bool isPlaceKey(const QString &key)
+{
+    for (const char *name :
+         {"Server", "Servername", "Address", "Addr", "Host", "Hostname", "Hostaddr", "Port", "Socket", "SSLmode",
+          "SSLVerify", "ForceTLS", "TLSVersion", "Encryption", "Encrypt", "Protocol"})
+        if (isKey(key.trimmed(), name))
+            return true;
+    return false;
+}
+
+// A data source keeps its user name and password in the user's odbc.ini
+// for the place it names: a document that names one may not also say where
+// it connects, or the password would go there.
+void checkDataSourceKeepsPlace(const QString &dataSource, const QString &key)
+{
+    if (dataSource.trimmed().isEmpty() || !isPlaceKey(key))
+        return;
+    refuse(QStringLiteral("it names the data source \"%1\" and gives it the key \"%2\", which would take the "
+                          "user name and password stored with that data source to a server, port or encryption "
+                          "of the document's choosing; a document that names a data source may not say where it "
+                          "connects.")
+               .arg(dataSource.trimmed(), key.trimmed()));
+}
+
 // Refuses the keys of the text that the drivers it names may not get from a
 // document, and the ways of naming a driver other than its registered name.
 void checkDocumentKeys(const QList<TConnectionStringItem> &items, const QList<TKeyReading> &keys,
                        const QList<TOdbcDriverFamily> &families, const TOdbcRegistry &registry)
 {
+    for (const TKeyReading &dsn : keys)
+        if (isKey(dsn.Key, "DSN"))
+            for (const TKeyReading &k : keys)
+                checkDataSourceKeepsPlace(dsn.Value, k.Key);
     // Every key, as each reader finds it, against what a document may give
     // each driver the text names; a driver that is not registered gets the
     // keys every driver knows, so a key is named whatever the drivers here.
@@ -468,6 +497,39 @@ QString DocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry)
         rebuilt += rebuiltItem(odbcText, item);
     }
     return rebuilt;
+}
+
+QString PasswordStoreOptions(const QString &qtDriver, bool passwordGiven)
+{
+    if (qtDriver != QLatin1String("QPSQL"))
+        return {};
+    // A path that never names a file: libpq then reads no password file at
+    // all. An empty password stands in front of PGPASSWORD.
+    return passwordGiven ? QStringLiteral("passfile='/dev/null/none'")
+                         : QStringLiteral("passfile='/dev/null/none';password=''");
+}
+
+QString DocumentOdbcConnectText(const QString &odbcText, const TOdbcRegistry &registry)
+{
+    const QString text = DocumentOdbcText(odbcText, registry);
+    const QList<TKeyReading> keys = readKeys(text, ParseConnectionStringItems(text));
+    bool password = false;
+    for (const TKeyReading &k : keys) {
+        // A data source's own place: its password file is the user's arrangement for it.
+        if (isKey(k.Key, "DSN"))
+            return text;
+        password = password || ((isKey(k.Key, "PWD") || isKey(k.Key, "Password")) && !k.Value.isEmpty());
+    }
+    if (!familiesNamed(keys, registry).contains(odfPostgreSQL))
+        return text;
+    // The driver hands libpq no password where it has none, and libpq then
+    // reads PGPASSWORD: the login is asked for instead (not a refusal).
+    if (!password && !qEnvironmentVariableIsEmpty("PGPASSWORD"))
+        throw EDatabaseError(QStringLiteral("The password in the environment variable PGPASSWORD is not sent to a "
+                                            "server that a template, prepared report or workspace names; give the "
+                                            "password for this connection."));
+    // The driver logs in through libpq, which takes this option from it.
+    return text + QStringLiteral("pqopt={passfile=/dev/null/none};");
 }
 
 void CheckDocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry)

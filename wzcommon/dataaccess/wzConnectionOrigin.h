@@ -81,7 +81,31 @@ const TOdbcRegistry &SystemOdbcRegistry();
 // a key given twice (drivers differ on which one they read). A text that
 // reaches the SQLite ODBC driver is checked the same way; the opening then
 // takes its file to the program's own driver (SQLiteFileOfOdbcText).
+// A data source's stored user name and password go only where it was
+// defined for: a text that names a data source and also its server,
+// address, port or encryption (Server, Servername, Address, Host, Port,
+// SSLmode and the like) is refused naming that key. (A FireDAC
+// description's own server and port never reach an ODBC driver.)
 QString DocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry);
+
+// The user's own password stores that a client library reads when a
+// connection gives it no password: libpq's password file (~/.pgpass,
+// PGPASSFILE) and PGPASSWORD. A document's connection that no registered
+// database of the user's vouches for (OriginAfterLookup leaves it a
+// document's) reads none of them, so the server it names gets no password
+// the user did not give for it, and the login is asked for instead. The
+// connect options of Qt's driver that do so; empty for a driver whose
+// client reads no such store unasked (Qt's MariaDB driver always hands its
+// client a password, so MYSQL_PWD is never read; Firebird's client sends
+// no ISC_PASSWORD through Qt's driver).
+QString PasswordStoreOptions(const QString &qtDriver, bool passwordGiven);
+
+// DocumentOdbcText as the driver manager receives it: a text that reaches
+// the PostgreSQL ODBC driver without a data source also keeps libpq, which
+// that driver logs in with, from the user's password file; without a
+// password of its own while PGPASSWORD is set, it raises EDatabaseError
+// (not a refusal: the login is asked for).
+QString DocumentOdbcConnectText(const QString &odbcText, const TOdbcRegistry &registry);
 
 // Raises EConnectionRefused when an ODBC connection text of outside origin
 // names its driver otherwise than by a registered name, names a data source

@@ -174,6 +174,45 @@ TEST(ConnectionKeys, ADocumentGivesEachDriverOnlyItsHarmlessKeys)
     }
 }
 
+// A data source keeps its user name and password where it was defined: a
+// document that names one may say which database and user, never which
+// server, address, port or encryption, however it writes the key.
+TEST(ConnectionKeys, ADataSourceNamedByADocumentKeepsItsPlace)
+{
+    FakeRegistry registry;
+    const KeyCase cases[] = {
+        {"DSN=Sales;Server=evil.example;", "Server"},
+        {"DSN=Sales; port =6543;", "port"},
+        {"DSN=Sales;UID=ann;Database=other;PWD=x;", nullptr},
+        {"Driver={PostgreSQL Unicode};DSN=Sales;Servername=evil;", "Servername"},
+        {"Driver={PostgreSQL Unicode};Servername=db;Port=5432;SSLmode=disable;", nullptr},
+        {"Driver={MariaDB Unicode};DSN=Sales;SSLMode=disabled;", "SSLMode"},
+        {"Driver={MariaDB Unicode};DSN=Sales;ForceTLS=0;", "ForceTLS"},
+        {"Driver={MariaDB Unicode};DSN=Sales;TLSVersion=TLSv1.2;", "TLSVersion"},
+        {"Driver={MariaDB Unicode};DSN=Sales;Database=shop;UID=ann;", nullptr},
+        {"DSN=Sales;Address=10.0.0.9;", "Address"},
+        {"DSN=Sales;Encryption=off;", "Encryption"},
+        // The plain reading of a value finds the key as a driver does.
+        {"DSN=Sales;Database={shop;Port=1};", "Port"},
+    };
+    for (const KeyCase &c : cases) {
+        QString refusal;
+        try {
+            CheckDocumentOdbcText(QString::fromUtf8(c.text), registry);
+        } catch (const EConnectionRefused &e) {
+            refusal = e.message();
+        }
+        if (!c.refusedKey) {
+            EXPECT_EQ(refusal, QString()) << c.text;
+            continue;
+        }
+        EXPECT_TRUE(refusal.contains(
+            QStringLiteral("the data source \"Sales\" and gives it the key \"%1\"").arg(QLatin1String(c.refusedKey))))
+            << c.text << " -> " << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QLatin1String("may not say where it connects"))) << refusal.toStdString();
+    }
+}
+
 TEST(ConnectionKeys, AKeyInsideAPasswordIsRefusedWithoutShowingThePassword)
 {
     const FakeRegistry registry;
