@@ -46,6 +46,54 @@ TEST_F(PropertyCommandsTest, WidthUndoneAndRedone)
     EXPECT_EQ(undo().UndoList().size(), 1);
 }
 
+// Steps taken back to the template as it stood unmodified (opened or
+// saved) leave the report unmodified; a change that was not recorded keeps
+// it modified whatever is undone.
+TEST_F(PropertyCommandsTest, StepsTakenBackToTheUnmodifiedTemplateLeaveNothingToSave)
+{
+    TWZTestBox *box = onBand(4);
+    box->SetWidthPix(100);
+    report.SetModified(false);
+    report.LoadBuilder();
+    box->SetWidthPix(120);
+    report.ReportOptions()->SetAuthor("Ann");
+    EXPECT_TRUE(report.Modified());
+    report.Undo();
+    EXPECT_TRUE(report.Modified());
+    report.Undo();
+    EXPECT_FALSE(report.Modified());
+    report.Redo();
+    EXPECT_TRUE(report.Modified());
+
+    // Saved after the first step: that is what nothing-to-save means now.
+    report.SetModified(false);
+    report.Undo();
+    EXPECT_TRUE(report.Modified());
+    report.Redo();
+    EXPECT_FALSE(report.Modified());
+    report.Redo();
+    EXPECT_TRUE(report.Modified());
+    report.Undo();
+    EXPECT_FALSE(report.Modified());
+
+    // Unrecorded, under the update lock: no undo takes it back.
+    report.BeginUpdate();
+    box->SetWidthPix(130);
+    report.EndUpdate();
+    report.SetModified(true);
+    report.ReportOptions()->SetAuthor("Bob");
+    report.Undo();
+    EXPECT_TRUE(report.Modified());
+
+    // With the designer closed nothing is compared.
+    report.SetModified(false);
+    report.ReportOptions()->SetAuthor("Cy");
+    report.UnloadBuilder();
+    report.LoadBuilder();
+    report.Undo();
+    EXPECT_TRUE(report.Modified());
+}
+
 struct SetterCase {
     const char *component; // "ReportOptions", "PageOptions", "Band", "Box"
     const char *property;
