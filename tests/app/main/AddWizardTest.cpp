@@ -6,6 +6,7 @@
 #include "app/dialogs/wizard/AddWizard.h"
 #include "app/designer/Rep.h"
 #include "app/designer/editors/RepParams.h"
+#include "app/designer/wzReportDesignerBox.h"
 #include "app/dialogs/ParamFrm.h"
 #include "app/main/MainDataPanel.h"
 #include "app/main/MainWizard.h"
@@ -1291,6 +1292,54 @@ TEST_F(AddWizardGui, TheNewButtonMakesAReportInAnEmptyRepositoryAndOpensIt)
         EXPECT_TRUE(loaded.LastLoadingErrros().isEmpty());
         EXPECT_EQ(loaded.DataOptions()->DatasetText(), "select * from orders");
     }
+}
+
+// The first preview of a new report, asked for in the designer that the
+// wizard opened, shows the formatted report on the Preview page, not the
+// template's text.
+TEST_F(AddWizardGui, TheFirstPreviewFromTheDesignerOfANewReportShowsTheReport)
+{
+    form->Settings.IntegratedPreview = true;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QString file = reports + "/new-orders.dtt";
+    ScopedFileRequestHandler saving([&](const FileRequest &) -> std::optional<QString> { return file; });
+    whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
+        pickRow(namedPart<TWZCombobox>(*shown, "DSCombo"), "Orders");
+        namedPart<TSQLEdit>(*shown, "Memo")->setText("select ID, CUSTOMER from orders where ID <= 30");
+        QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
+        ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
+        tabulix::test::clickTool(*shown, "AllBtn");
+        for (int step = 0; step < 5 && shown->isVisible(); ++step)
+            QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
+        EXPECT_FALSE(shown->isVisible());
+    });
+    // Ctrl+P in the designer once it shows.
+    bool previewed = false;
+    QTimer designerWatch;
+    designerWatch.setInterval(20);
+    QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
+        TRepFrm *designer = form->findChild<TRepFrm *>();
+        if (!designer || !designer->isVisible())
+            return;
+        designerWatch.stop();
+        QCoreApplication::processEvents();
+        designer->ReportDesignerBox->setFocus();
+        QTest::keyClick(designer->ReportDesignerBox->viewport(), Qt::Key_P, Qt::ControlModifier);
+        previewed = !designer->isVisible();
+        if (designer->isVisible())
+            designer->close();
+    });
+    designerWatch.start();
+    pressCtrlN();
+    designerWatch.stop();
+    ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
+    ASSERT_TRUE(previewed) << promptMessages().join('\n').toStdString();
+    QCoreApplication::processEvents();
+    keepArtefact(grabImage(form.get()), "AddWizard", "first-preview-from-designer");
+    EXPECT_EQ(form->Pages->currentWidget(), form->PreviewSheet);
+    EXPECT_TRUE(form->PreviewWindowExists());
+    EXPECT_EQ(promptMessages(), QStringList());
 }
 
 // A new user's wizard from Ctrl+N: it starts on the window's database,
