@@ -325,6 +325,13 @@ protected:
     QString closeTheDesignerAfter(const std::function<void()> &action)
     {
         QString designed;
+        inTheDesignerAfter(action, [&](TRepFrm *) { designed = form->Report()->TemplateFileName(); });
+        return designed;
+    }
+    // Runs the user's `action` and, when the designer shows, `script` in
+    // it; the designer is closed afterwards unless the script closed it.
+    void inTheDesignerAfter(const std::function<void()> &action, const std::function<void(TRepFrm *)> &script)
+    {
         QTimer designerWatch;
         designerWatch.setInterval(20);
         QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
@@ -332,13 +339,13 @@ protected:
             if (!designer || !designer->isVisible())
                 return;
             designerWatch.stop();
-            designed = form->Report()->TemplateFileName();
-            designer->close();
+            script(designer);
+            if (designer->isVisible())
+                designer->close();
         });
         designerWatch.start();
         action();
         designerWatch.stop();
-        return designed;
     }
     // Ctrl+N pressed in the main window's list.
     void pressCtrlN()
@@ -1316,23 +1323,13 @@ TEST_F(AddWizardGui, TheFirstPreviewFromTheDesignerOfANewReportShowsTheReport)
     });
     // Ctrl+P in the designer once it shows.
     bool previewed = false;
-    QTimer designerWatch;
-    designerWatch.setInterval(20);
-    QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
-        TRepFrm *designer = form->findChild<TRepFrm *>();
-        if (!designer || !designer->isVisible())
-            return;
-        designerWatch.stop();
-        QCoreApplication::processEvents();
-        designer->ReportDesignerBox->setFocus();
-        QTest::keyClick(designer->ReportDesignerBox->viewport(), Qt::Key_P, Qt::ControlModifier);
-        previewed = !designer->isVisible();
-        if (designer->isVisible())
-            designer->close();
-    });
-    designerWatch.start();
-    pressCtrlN();
-    designerWatch.stop();
+    inTheDesignerAfter([this] { pressCtrlN(); },
+                       [&](TRepFrm *designer) {
+                           QCoreApplication::processEvents();
+                           designer->ReportDesignerBox->setFocus();
+                           QTest::keyClick(designer->ReportDesignerBox->viewport(), Qt::Key_P, Qt::ControlModifier);
+                           previewed = !designer->isVisible();
+                       });
     ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
     ASSERT_TRUE(previewed) << promptMessages().join('\n').toStdString();
     QCoreApplication::processEvents();

@@ -145,12 +145,7 @@ TEST_F(DesignerMainGui, EditsAllUndoneLeaveNothingToAskAbout)
         design(form, [&](TRepFrm &designer) {
             TwzReportDesignerBox *box = designer.ReportDesignerBox;
             TWZReport *report = form.Report();
-            designer.PrinterPageSize = [](bool landscape) -> std::optional<QSize> {
-                return landscape ? QSize(1123, 794) : QSize(794, 1123);
-            };
-            designer.UpdatePageSize();
-            designer.resize(1200, 800);
-            box->RedrawArea(darAll);
+            showA4Page(designer);
             QCoreApplication::processEvents();
             // Two labels placed from the palette: two steps.
             for (int x : {8, 168}) {
@@ -257,14 +252,7 @@ TEST_F(DesignerMainGui, DesignSessionPlacesObjectsUndoesEachStepAndReopensAsSave
     design(form, [&](TRepFrm &designer) {
         TwzReportDesignerBox *box = designer.ReportDesignerBox;
         TWZReport *report = form.Report();
-        // An A4 page whatever printers this machine has.
-        designer.PrinterPageSize = [](bool landscape) -> std::optional<QSize> {
-            return landscape ? QSize(1123, 794) : QSize(794, 1123);
-        };
-        designer.UpdatePageSize();
-        // Wide enough to show the page beside the docked tool windows.
-        designer.resize(1200, 800);
-        box->RedrawArea(darAll);
+        showA4Page(designer);
         const auto shot = [&](const QString &name) {
             QCoreApplication::processEvents();
             keepArtefact(grabImage(&designer), QStringLiteral("designer-session"),
