@@ -57,24 +57,31 @@ TEST_F(PropertyCommandsTest, StepsTakenBackToTheUnmodifiedTemplateLeaveNothingTo
     report.LoadBuilder();
     box->SetWidthPix(120);
     report.ReportOptions()->SetAuthor("Ann");
-    EXPECT_TRUE(report.Modified());
-    report.Undo();
-    EXPECT_TRUE(report.Modified());
-    report.Undo();
-    EXPECT_FALSE(report.Modified());
-    report.Redo();
-    EXPECT_TRUE(report.Modified());
-
-    // Saved after the first step: that is what nothing-to-save means now.
-    report.SetModified(false);
-    report.Undo();
-    EXPECT_TRUE(report.Modified());
-    report.Redo();
-    EXPECT_FALSE(report.Modified());
-    report.Redo();
-    EXPECT_TRUE(report.Modified());
-    report.Undo();
-    EXPECT_FALSE(report.Modified());
+    // Undo (-1), redo (+1) or save (0) in turn, and whether the report is
+    // modified after each.
+    const struct {
+        int move;
+        bool modified;
+    } steps[] = {
+        {-1, true},
+        {-1, false},
+        {+1, true},
+        // Saved after the first step: that is what nothing-to-save means now.
+        {0, false},
+        {-1, true},
+        {+1, false},
+        {+1, true},
+        {-1, false},
+    };
+    for (const auto &step : steps) {
+        if (step.move < 0)
+            report.Undo();
+        else if (step.move > 0)
+            report.Redo();
+        else
+            report.SetModified(false);
+        EXPECT_EQ(report.Modified(), step.modified) << &step - steps;
+    }
 
     // Unrecorded, under the update lock: no undo takes it back.
     report.BeginUpdate();
@@ -85,7 +92,7 @@ TEST_F(PropertyCommandsTest, StepsTakenBackToTheUnmodifiedTemplateLeaveNothingTo
     report.Undo();
     EXPECT_TRUE(report.Modified());
 
-    // With the designer closed nothing is compared.
+    // A designer opened on a modified report has nothing to compare with.
     report.SetModified(false);
     report.ReportOptions()->SetAuthor("Cy");
     report.UnloadBuilder();
