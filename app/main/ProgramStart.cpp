@@ -81,9 +81,9 @@ int RunProgram()
     if (offscreen || AsksForUnattendedPrint(QCoreApplication::arguments())) {
         // Nobody can answer, with or without a display: messages go to the
         // log with the answer Escape would give.
-        SetPromptHandler([](const TPromptRequest &request) -> std::optional<int> {
+        SetPromptHandler([offscreen](const TPromptRequest &request) -> std::optional<int> {
             std::fprintf(stderr, "%s: %s\n", qPrintable(request.Caption),
-                         qPrintable(UnattendedPromptText(request.Dialog, request.Message)));
+                         qPrintable(UnattendedPromptText(request.Dialog, request.Message, !offscreen)));
             return EscapeAnswer(request.Buttons);
         });
         if (offscreen)

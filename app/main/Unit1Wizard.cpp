@@ -131,8 +131,13 @@ void TForm1::AddBtnClick()
         SetDesignTab(TDesignTab::EditAsText);
         UpdateReportData(SelectedRow(), TDesignTab::EditAsText, true);
         Pages->setCurrentWidget(DesignSheet);
-        SetDesignTab(TDesignTab::ReportBuilder);
-        DesignPagesChange();
+        // The tab change opens the designer. Run once more after it, the
+        // change would load the Edit as Text page over the preview the
+        // designer asked for.
+        if (DesignTab() == TDesignTab::ReportBuilder)
+            DesignPagesChange();
+        else
+            SetDesignTab(TDesignTab::ReportBuilder);
         return;
     }
     if (keyValues.isEmpty())

@@ -543,7 +543,7 @@ void SetUnattendedRun(bool On)
     unattended() = On;
 }
 
-QString UnattendedPromptText(const QString &Dialog, const QString &Message)
+QString UnattendedPromptText(const QString &Dialog, const QString &Message, bool AtDisplay)
 {
     if (!Message.trimmed().isEmpty() || Dialog.isEmpty())
         return Message;
@@ -563,7 +563,11 @@ QString UnattendedPromptText(const QString &Dialog, const QString &Message)
     for (const auto &name : names)
         if (Dialog == QLatin1String(name.dialog))
             asked = QString::fromLatin1(name.asked);
-    return asked + QStringLiteral(" was asked for, and nobody is at a display to give it.");
+    // With a display the run still asks nothing: the print was asked to run
+    // unattended, and no window waits for an answer.
+    return asked
+           + (AtDisplay ? QStringLiteral(" was asked for, and an unattended print asks nothing.")
+                        : QStringLiteral(" was asked for, and nobody is at a display to give it."));
 }
 
 bool AsksForUnattendedPrint(const QStringList &Arguments)

@@ -156,8 +156,9 @@ void ProcessCommandLine(const QStringList &Arguments, TCommandLineHost &Host);
 bool UnattendedRun();
 void SetUnattendedRun(bool On);
 // What an unattended run writes for a question nobody can answer: its
-// message, or for a dialog asked without one, which dialog it was.
-QString UnattendedPromptText(const QString &Dialog, const QString &Message);
+// message, or for a dialog asked without one, which dialog it was and why
+// nobody answers (no display, or a print run that asks nothing even at one).
+QString UnattendedPromptText(const QString &Dialog, const QString &Message, bool AtDisplay);
 // Whether the arguments (the first is the program) ask for a print that
 // closes the program when done: such a run never waits for a person.
 bool AsksForUnattendedPrint(const QStringList &Arguments);

@@ -18,6 +18,7 @@
 #include "wzreport/engine/wzPropertyCommands.h"
 #include "wzreport/engine/wzShape.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
@@ -289,6 +290,7 @@ void TWZReport::Clear()
     for (TWZBand *band : Bands)
         band->DestroyComponents();
     FUndoRedoManager->Clear();
+    FUnmodifiedDigest.clear();
     FParameters = std::make_unique<TwzParamList>(this);
     if (FDestroyExternalStream)
         delete FExternalStream;
@@ -369,7 +371,13 @@ void TWZReport::EndUpdate()
 
 void TWZReport::SetModified(bool Value)
 {
-    if (FInitializing || ReportLoading || Value == FModified)
+    if (FInitializing || ReportLoading)
+        return;
+    // Also when it was unmodified already: a template loaded under the
+    // update lock is whole only now.
+    if (!Value)
+        RecordUnmodified();
+    if (Value == FModified)
         return;
     FModified = Value;
     if (OnChange && !FStatic && !FInPreview && FLockCount <= 0)
@@ -411,6 +419,36 @@ private:
 
 } // namespace
 
+void TWZReport::LoadBuilder()
+{
+    FUseUndoRedo = true;
+    FUnmodifiedDigest.clear();
+    if (!FModified)
+        RecordUnmodified();
+}
+
+void TWZReport::UnloadBuilder()
+{
+    FUseUndoRedo = false;
+    FUnmodifiedDigest.clear();
+}
+
+QByteArray TWZReport::TemplateDigest()
+{
+    // A digest, not the text: no second copy of a connection's password.
+    return QCryptographicHash::hash(TemplateText().toUtf8(), QCryptographicHash::Sha256);
+}
+
+void TWZReport::RecordUnmodified()
+{
+    // Only while undo steps are recorded: the text is then whole, not half
+    // loaded under the update lock.
+    if (FUseUndoRedo && FLockCount <= 0 && !FStatic)
+        FUnmodifiedDigest = TemplateDigest();
+    else
+        FUnmodifiedDigest.clear();
+}
+
 void TWZReport::Undo()
 {
     if (!CanUndo())
@@ -418,6 +456,9 @@ void TWZReport::Undo()
     FlagScope running(FUndoing);
     const IwzUndoRedoCommandGroupPtr step = FUndoRedoManager->UndoList().last();
     FUndoRedoManager->Undo(1);
+    // Every change taken back: nothing is left to save.
+    if (FModified && !FUnmodifiedDigest.isEmpty() && TemplateDigest() == FUnmodifiedDigest)
+        FModified = false;
     if (OnUndoRedo)
         OnUndoRedo(this, step->GetData());
     if (OnChange)
@@ -431,6 +472,8 @@ void TWZReport::Redo()
     FlagScope running(FRedoing);
     const IwzUndoRedoCommandGroupPtr step = FUndoRedoManager->RedoList().last();
     FUndoRedoManager->Redo(1);
+    if (FModified && !FUnmodifiedDigest.isEmpty() && TemplateDigest() == FUnmodifiedDigest)
+        FModified = false;
     if (OnUndoRedo)
         OnUndoRedo(this, step->GetData());
     if (OnChange)

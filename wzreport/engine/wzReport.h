@@ -210,8 +210,8 @@ public:
     void SetModified(bool Value);
 
     // Undo mode, switched on while the designer is open.
-    void LoadBuilder() { FUseUndoRedo = true; }
-    void UnloadBuilder() { FUseUndoRedo = false; }
+    void LoadBuilder();
+    void UnloadBuilder();
     bool UseUndoRedo() const { return FUseUndoRedo; }
     bool CanUndo() const { return !FUndoRedoManager->UndoList().isEmpty(); }
     bool CanRedo() const { return !FUndoRedoManager->RedoList().isEmpty(); }
@@ -573,6 +573,12 @@ private:
     bool FInPreview = false;
     bool FInitializing = true;
     bool FUseUndoRedo = false;
+    // A digest of the template as it stood when last unmodified while the
+    // designer records undo steps; empty when unknown. An undo or redo that
+    // brings the template back to it leaves the report unmodified.
+    QByteArray FUnmodifiedDigest;
+    QByteArray TemplateDigest();
+    void RecordUnmodified();
     qint32 FPageCount = 0;
     QStringList FLastLoadingErrors;
     std::array<std::unique_ptr<TWZBand>, 13> FBands;

@@ -1176,6 +1176,10 @@ bool TAddWizardFrm::DatabaseStepNext()
     if (!database && DSCombo->Text().trimmed().isEmpty())
         DSCombo->SetNewText(QStringLiteral("<TEMPLATE_DIR>"));
     TwzReportDataOptions *options = R->DataOptions();
+    // The definitions the user last confirmed with OK: Cancel in the
+    // parameters dialog leaves them as they were.
+    TwzParamList confirmed;
+    confirmed.Assign(options->ParamList());
 
     TwzDatasetType kind = rdstQuery;
     QString text;
@@ -1211,8 +1215,14 @@ bool TAddWizardFrm::DatabaseStepNext()
             params.Assign(options->ParamList());
             if (m_context.SQLParams && m_context.SQLParams(DSName, params))
                 options->SetParamList(&params);
-            else
-                options->ParamList()->Clear();
+            else {
+                // Cancel keeps what was confirmed before, for the parameters
+                // the SQL text still has.
+                for (int i = confirmed.Count() - 1; i >= 0; --i)
+                    if (options->ParamList()->IndexOf(confirmed.GetParam(i)->Name()) < 0)
+                        confirmed.Delete(i);
+                options->SetParamList(&confirmed);
+            }
         }
     } else {
         options->ParamList()->Clear();

@@ -5,6 +5,9 @@
 // mode for folders and database tables.
 #include "app/dialogs/wizard/AddWizard.h"
 #include "app/designer/Rep.h"
+#include "app/designer/editors/RepParams.h"
+#include "app/designer/wzReportDesignerBox.h"
+#include "app/dialogs/ParamFrm.h"
 #include "app/main/MainDataPanel.h"
 #include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
@@ -93,8 +96,12 @@ class WizardHostForm : public TForm1 {
 public:
     QStringList paramCalls;
     bool paramsOk = false;
+    // The window's own parameters dialog, for the tests that drive it.
+    bool realParams = false;
     bool ShowSQLParamsDialog(const QString &SQLText, TwzParamList &Params) override
     {
+        if (realParams)
+            return TForm1::ShowSQLParamsDialog(SQLText, Params);
         paramCalls << SQLText;
         if (!paramsOk)
             return false;
@@ -318,6 +325,13 @@ protected:
     QString closeTheDesignerAfter(const std::function<void()> &action)
     {
         QString designed;
+        inTheDesignerAfter(action, [&](TRepFrm *) { designed = form->Report()->TemplateFileName(); });
+        return designed;
+    }
+    // Runs the user's `action` and, when the designer shows, `script` in
+    // it; the designer is closed afterwards unless the script closed it.
+    void inTheDesignerAfter(const std::function<void()> &action, const std::function<void(TRepFrm *)> &script)
+    {
         QTimer designerWatch;
         designerWatch.setInterval(20);
         QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
@@ -325,13 +339,13 @@ protected:
             if (!designer || !designer->isVisible())
                 return;
             designerWatch.stop();
-            designed = form->Report()->TemplateFileName();
-            designer->close();
+            script(designer);
+            if (designer->isVisible())
+                designer->close();
         });
         designerWatch.start();
         action();
         designerWatch.stop();
-        return designed;
     }
     // Ctrl+N pressed in the main window's list.
     void pressCtrlN()
@@ -408,6 +422,109 @@ TEST_F(AddWizardGui, DatabaseStepRefusesMissingSourcesAndAsksParameters)
     ASSERT_TRUE(wizard->DataSet() && wizard->DataSet()->Active());
     EXPECT_EQ(wizard->DataSet()->RecordCount(), 11);
     keep("report-2-fields");
+}
+
+// What the user confirmed with OK in the parameters dialog stays: a value
+// prompt cancelled on the second parameter cancels only that run, and
+// Escape in the dialog opened again keeps the definitions, which the next
+// prompts carry.
+TEST_F(AddWizardGui, ConfirmedParameterDefinitionsOutliveCancelledPrompts)
+{
+    form->realParams = true;
+    // The parameters dialog and the value prompts show as the windows they are.
+    TScopedPromptHandler windows([this](const TPromptRequest &request) -> std::optional<int> {
+        if (request.Dialog == "RepParams" || request.Dialog == "QueryParameter")
+            return std::nullopt;
+        prompts << request;
+        return IDOK;
+    });
+    open();
+    choose("Orders");
+    part<TSQLEdit>("Memo")->setText("select * from orders where ORDERED >= :FROMDATE and ORDERED <= :TODATE");
+
+    // A definition as prompt text, type and value.
+    using Definition = QStringList;
+    const QList<Definition> defined{{"First day", "Date", "1/1/2024"}, {"Last day", "Date", "12/31/2024"}};
+    const auto clickRow = [](QListWidget *list, int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    };
+    // Each prompt as shown: its prompt text, type and value; the first is
+    // answered with OK, the second with Cancel.
+    QList<Definition> asked;
+    bool picture = false;
+    const std::function<void(int)> answerPrompts = [&](int index) {
+        whenShown<TParamFrm>([&, index](TParamFrm *prompt) {
+            asked << Definition{prompt->Label3->text(), prompt->TypeCombo->currentText(),
+                                prompt->ValueCombo->currentText()};
+            prompt->ValueCombo->hidePopup();
+            if (std::exchange(picture, false))
+                keepArtefact(grabImage(prompt), "AddWizard", "parameter-prompt-after-cancel");
+            if (index == 0) {
+                answerPrompts(1);
+                QTest::mouseClick(prompt->OkBtn, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(prompt->CancelBtn, Qt::LeftButton);
+            }
+        });
+    };
+    // The definitions as the dialog shows them, parameter by parameter.
+    const auto shownDefinitions = [&](TRepParamFrm *dialog) {
+        QList<Definition> shown;
+        for (int row = 0; row < dialog->ListBox1->count(); ++row) {
+            clickRow(dialog->ListBox1, row);
+            dialog->ValueCombo->hidePopup();
+            shown << Definition{dialog->PromptEdit->text(), dialog->TypeCombo->currentText(),
+                                dialog->ValueCombo->currentText()};
+        }
+        return shown;
+    };
+
+    // Defined and confirmed with OK; the second value prompt cancelled.
+    whenShown<TRepParamFrm>([&](TRepParamFrm *dialog) {
+        ASSERT_EQ(dialog->ListBox1->count(), 2);
+        for (int row = 0; row < 2; ++row) {
+            clickRow(dialog->ListBox1, row);
+            dialog->PromptEdit->setFocus();
+            QTest::keyClicks(dialog->PromptEdit, defined[row][0]);
+            chooseInList(dialog->TypeCombo, defined[row][1]);
+            dialog->ValueCombo->hidePopup();
+            dialog->ValueCombo->lineEdit()->selectAll();
+            QTest::keyClicks(dialog->ValueCombo->lineEdit(), defined[row][2]);
+        }
+        answerPrompts(0);
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    });
+    next();
+    EXPECT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepDatabase);
+    EXPECT_EQ(asked, defined);
+
+    // Next shows the definitions again; Escape leaves them, and the prompts
+    // carry them.
+    QList<Definition> shown;
+    whenShown<TRepParamFrm>([&](TRepParamFrm *dialog) {
+        shown = shownDefinitions(dialog);
+        keepArtefact(grabImage(dialog), "AddWizard", "parameter-definitions-after-cancel");
+        answerPrompts(0);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    asked.clear();
+    picture = true;
+    next();
+    EXPECT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepDatabase);
+    EXPECT_EQ(shown, defined);
+    EXPECT_EQ(asked, defined);
+
+    // And they are still there after that.
+    whenShown<TRepParamFrm>([&](TRepParamFrm *dialog) {
+        shown = shownDefinitions(dialog);
+        answerPrompts(1);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    asked.clear();
+    next();
+    EXPECT_EQ(shown, defined);
+    EXPECT_EQ(asked, defined.mid(0, 1));
+    EXPECT_EQ(promptMessages(), QStringList());
 }
 
 TEST_F(AddWizardGui, FieldListsAndTheirButtons)
@@ -1182,6 +1299,44 @@ TEST_F(AddWizardGui, TheNewButtonMakesAReportInAnEmptyRepositoryAndOpensIt)
         EXPECT_TRUE(loaded.LastLoadingErrros().isEmpty());
         EXPECT_EQ(loaded.DataOptions()->DatasetText(), "select * from orders");
     }
+}
+
+// The first preview of a new report, asked for in the designer that the
+// wizard opened, shows the formatted report on the Preview page, not the
+// template's text.
+TEST_F(AddWizardGui, TheFirstPreviewFromTheDesignerOfANewReportShowsTheReport)
+{
+    form->Settings.IntegratedPreview = true;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QString file = reports + "/new-orders.dtt";
+    ScopedFileRequestHandler saving([&](const FileRequest &) -> std::optional<QString> { return file; });
+    whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
+        pickRow(namedPart<TWZCombobox>(*shown, "DSCombo"), "Orders");
+        namedPart<TSQLEdit>(*shown, "Memo")->setText("select ID, CUSTOMER from orders where ID <= 30");
+        QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
+        ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
+        tabulix::test::clickTool(*shown, "AllBtn");
+        for (int step = 0; step < 5 && shown->isVisible(); ++step)
+            QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
+        EXPECT_FALSE(shown->isVisible());
+    });
+    // Ctrl+P in the designer once it shows.
+    bool previewed = false;
+    inTheDesignerAfter([this] { pressCtrlN(); },
+                       [&](TRepFrm *designer) {
+                           QCoreApplication::processEvents();
+                           designer->ReportDesignerBox->setFocus();
+                           QTest::keyClick(designer->ReportDesignerBox->viewport(), Qt::Key_P, Qt::ControlModifier);
+                           previewed = !designer->isVisible();
+                       });
+    ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
+    ASSERT_TRUE(previewed) << promptMessages().join('\n').toStdString();
+    QCoreApplication::processEvents();
+    keepArtefact(grabImage(form.get()), "AddWizard", "first-preview-from-designer");
+    EXPECT_EQ(form->Pages->currentWidget(), form->PreviewSheet);
+    EXPECT_TRUE(form->PreviewWindowExists());
+    EXPECT_EQ(promptMessages(), QStringList());
 }
 
 // A new user's wizard from Ctrl+N: it starts on the window's database,

@@ -6,6 +6,7 @@
 // modal loop driven from a zero-delay timer.
 
 #include "app/designer/Rep.h"
+#include "app/designer/wzReportDesignerBox.h"
 #include "app/main/Unit1.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/services/AppTestSupport.h"
@@ -19,11 +20,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSize>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,17 @@ protected:
         form.SetDesignTab(TDesignTab::ReportBuilder);
         poll.stop();
         EXPECT_TRUE(ran);
+    }
+    // An A4 page whatever printers this machine has, wide enough to show
+    // the page beside the docked tool windows.
+    static void showA4Page(TRepFrm &designer)
+    {
+        designer.PrinterPageSize = [](bool landscape) -> std::optional<QSize> {
+            return landscape ? QSize(1123, 794) : QSize(794, 1123);
+        };
+        designer.UpdatePageSize();
+        designer.resize(1200, 800);
+        designer.ReportDesignerBox->RedrawArea(darAll);
     }
     QStringList messages() const
     {

@@ -112,6 +112,77 @@ TEST_F(DesignerMainGui, EditsLeftInAClosedDesignerAreAskedForWhenAnotherReportIs
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), QStringLiteral("Other orders"));
 }
 
+// Edits in the designer that were all taken back with Ctrl+Z leave nothing
+// to save: choosing another report after closing the designer asks nothing.
+// An edit left standing, or a change made before the designer opened, is
+// still asked for.
+TEST_F(DesignerMainGui, EditsAllUndoneLeaveNothingToAskAbout)
+{
+    const struct {
+        const char *what;
+        bool changedBefore;
+        int undone; // of the two steps
+        bool asked;
+    } cases[] = {
+        {"every edit undone", false, 2, false},
+        {"one edit left", false, 1, true},
+        {"changed before the designer opened", true, 2, true},
+    };
+    {
+        TWZReport detail;
+        detail.LoadFromFile(folder + QStringLiteral("/orders.dtt"));
+        detail.Bands[4]->SetVisible(true);
+        detail.SaveToFile(folder + QStringLiteral("/orders.dtt"));
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm1 form;
+        open(form);
+        if (c.changedBefore) {
+            form.Report()->ReportOptions()->SetAuthor(QStringLiteral("Edited"));
+            form.Report()->SetModified(true);
+        }
+        design(form, [&](TRepFrm &designer) {
+            TwzReportDesignerBox *box = designer.ReportDesignerBox;
+            TWZReport *report = form.Report();
+            showA4Page(designer);
+            QCoreApplication::processEvents();
+            // Two labels placed from the palette: two steps.
+            for (int x : {8, 168}) {
+                QTest::mouseClick(designer.PaletteButton(TDesignKind::Label), Qt::LeftButton);
+                const QPoint at = box->BandRectOnScreen(4).topLeft() + QPoint(x, 2);
+                QTest::mousePress(box->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                QTest::mouseRelease(box->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                ASSERT_NE(qobject_cast<TWZLabel *>(box->SelectedObject()), nullptr);
+            }
+            EXPECT_TRUE(report->Modified());
+            ASSERT_EQ(report->UndoRedoManager()->UndoList().size(), 2);
+            box->setFocus();
+            for (int i = 0; i < c.undone; ++i)
+                QTest::keyClick(box->viewport(), Qt::Key_Z, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(report->Modified(), c.asked);
+            if (!c.changedBefore)
+                keepArtefact(grabImage(&designer), QStringLiteral("designer-commands"),
+                             QStringLiteral("undone-%1").arg(c.undone));
+            EXPECT_TRUE(designer.close());
+        });
+        QCoreApplication::processEvents();
+        prompts.clear();
+        answer = IDNO;
+        const int other = rowOf(form, QStringLiteral("other.dtt"));
+        QTest::mouseClick(form.Grid->viewport(), Qt::LeftButton, {}, form.Grid->CellRect(1, other).center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.Grid->Row(), other);
+        if (c.asked) {
+            ASSERT_EQ(prompts.size(), 1) << messages().join('\n').toStdString();
+            EXPECT_TRUE(prompts[0].Message.startsWith(QStringLiteral("Report template was changed.")));
+        } else {
+            EXPECT_TRUE(prompts.isEmpty()) << messages().join('\n').toStdString();
+        }
+    }
+}
+
 // Save writes the template through the main window and the inspector's
 // engine-version row shows what saving wrote.
 TEST_F(DesignerMainGui, SaveWritesTheTemplateAndShowsItsEngineVersion)
@@ -181,14 +252,7 @@ TEST_F(DesignerMainGui, DesignSessionPlacesObjectsUndoesEachStepAndReopensAsSave
     design(form, [&](TRepFrm &designer) {
         TwzReportDesignerBox *box = designer.ReportDesignerBox;
         TWZReport *report = form.Report();
-        // An A4 page whatever printers this machine has.
-        designer.PrinterPageSize = [](bool landscape) -> std::optional<QSize> {
-            return landscape ? QSize(1123, 794) : QSize(794, 1123);
-        };
-        designer.UpdatePageSize();
-        // Wide enough to show the page beside the docked tool windows.
-        designer.resize(1200, 800);
-        box->RedrawArea(darAll);
+        showA4Page(designer);
         const auto shot = [&](const QString &name) {
             QCoreApplication::processEvents();
             keepArtefact(grabImage(&designer), QStringLiteral("designer-session"),

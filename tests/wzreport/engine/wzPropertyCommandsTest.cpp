@@ -46,6 +46,61 @@ TEST_F(PropertyCommandsTest, WidthUndoneAndRedone)
     EXPECT_EQ(undo().UndoList().size(), 1);
 }
 
+// Steps taken back to the template as it stood unmodified (opened or
+// saved) leave the report unmodified; a change that was not recorded keeps
+// it modified whatever is undone.
+TEST_F(PropertyCommandsTest, StepsTakenBackToTheUnmodifiedTemplateLeaveNothingToSave)
+{
+    TWZTestBox *box = onBand(4);
+    box->SetWidthPix(100);
+    report.SetModified(false);
+    report.LoadBuilder();
+    box->SetWidthPix(120);
+    report.ReportOptions()->SetAuthor("Ann");
+    // Undo (-1), redo (+1) or save (0) in turn, and whether the report is
+    // modified after each.
+    const struct {
+        int move;
+        bool modified;
+    } steps[] = {
+        {-1, true},
+        {-1, false},
+        {+1, true},
+        // Saved after the first step: that is what nothing-to-save means now.
+        {0, false},
+        {-1, true},
+        {+1, false},
+        {+1, true},
+        {-1, false},
+    };
+    for (const auto &step : steps) {
+        if (step.move < 0)
+            report.Undo();
+        else if (step.move > 0)
+            report.Redo();
+        else
+            report.SetModified(false);
+        EXPECT_EQ(report.Modified(), step.modified) << &step - steps;
+    }
+
+    // Unrecorded, under the update lock: no undo takes it back.
+    report.BeginUpdate();
+    box->SetWidthPix(130);
+    report.EndUpdate();
+    report.SetModified(true);
+    report.ReportOptions()->SetAuthor("Bob");
+    report.Undo();
+    EXPECT_TRUE(report.Modified());
+
+    // A designer opened on a modified report has nothing to compare with.
+    report.SetModified(false);
+    report.ReportOptions()->SetAuthor("Cy");
+    report.UnloadBuilder();
+    report.LoadBuilder();
+    report.Undo();
+    EXPECT_TRUE(report.Modified());
+}
+
 struct SetterCase {
     const char *component; // "ReportOptions", "PageOptions", "Band", "Box"
     const char *property;

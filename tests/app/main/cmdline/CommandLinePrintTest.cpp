@@ -1007,4 +1007,20 @@ TEST_F(CommandLinePrintInterop, ATemplateWhoseConnectionHasNoNameEndsItsRunWhate
         EXPECT_FALSE(programAlive());
     }
     EXPECT_EQ(jobFiles().size(), 1);
+
+    // Why nobody answered: on the offscreen platform there is no display; at
+    // a display the print asked to close when done asks nothing.
+    const QString parameter = cases[1].file;
+    const QList<QStringList> wrappers{{}, {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"}};
+    const QStringList said{"The value of a query parameter was asked for, and nobody is at a display to give it.",
+                           "The value of a query parameter was asked for, and an unattended print asks nothing."};
+    for (int i = 0; i < wrappers.size(); ++i) {
+        SCOPED_TRACE(wrappers[i].isEmpty() ? "offscreen" : "xvfb-run");
+        const Run result = run({parameter, "/print", "/printername=" + pdfQueue, "/closewhendone"}, wrappers[i]);
+        ASSERT_TRUE(result.finished) << "the program ends by itself";
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(result.errors.contains(said[i])) << result.errors.toStdString();
+        EXPECT_FALSE(result.errors.contains(said[1 - i])) << result.errors.toStdString();
+    }
+    EXPECT_EQ(jobFiles().size(), 1);
 }
