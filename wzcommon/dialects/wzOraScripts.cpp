@@ -101,8 +101,8 @@ public:
         const QString target = OraQuoteDBObjectName(targetName, false);
         const QString source = OraQuoteDBObjectName(sourceName, false);
 
-        const bool serverObject =
-            Type == QLatin1String("USER") || Type == QLatin1String("ROLE") || Type == QLatin1String("PROFILE");
+        const bool serverObject = Type == QLatin1String("USER") || Type == QLatin1String("ROLE")
+                                  || Type == QLatin1String("PROFILE");
         QString sourcePart = source;
         if (serverObject) {
             ViewPrefix = QStringLiteral("SYS.DBA_");
@@ -175,11 +175,13 @@ public:
 // or from the ALL views for a user who may not read those.
 QString privilegeSection(const TOraScriptFrame &frame, bool columns)
 {
-    const QString title = columns ? QStringLiteral("Grant column privileges") : QStringLiteral("Grant object privileges");
+    const QString title = columns ? QStringLiteral("Grant column privileges")
+                                  : QStringLiteral("Grant object privileges");
     const QString view = columns ? QStringLiteral("col_privs") : QStringLiteral("tab_privs");
-    QString sql = columns ? QStringLiteral("SELECT 'GRANT '||privilege||' ('||column_name||') ON :OBJ_NAME TO "
-                                           "'||grantee||DECODE(grantable, 'YES', ' with grant option')||';' as TEXT")
-                          : QStringLiteral("SELECT 'GRANT '||privilege||' ON :OBJ_NAME TO '||grantee||';' as TEXT");
+    QString sql = columns
+                      ? QStringLiteral("SELECT 'GRANT '||privilege||' ('||column_name||') ON :OBJ_NAME TO "
+                                       "'||grantee||DECODE(grantable, 'YES', ' with grant option')||chr(59) as TEXT")
+                      : QStringLiteral("SELECT 'GRANT '||privilege||' ON :OBJ_NAME TO '||grantee||chr(59) as TEXT");
     sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
     sql += QStringLiteral(" FROM sys.dba_") + view + QStringLiteral(" WHERE table_name = '") + esc(frame.Source)
            + QStringLiteral("' ")
@@ -279,7 +281,7 @@ void appendTableClauses(const TCatalogQuery &q, QString &script, TOraScriptFrame
         const QString duration = q.Text(QStringLiteral("DURATION")).trimmed();
         const QString rows = QStringLiteral("ON COMMIT ")
                              + (duration == QLatin1String("SYS$SESSION") ? QStringLiteral("PRESERVE")
-                                                                          : QStringLiteral("DELETE"))
+                                                                         : QStringLiteral("DELETE"))
                              + QStringLiteral(" ROWS");
         script += QStringView(ScriptLineBreak) + rows + QStringView(ScriptLineBreak);
         frame.AddAttribute(QStringLiteral("TEMPORARY"), QStringLiteral("YES"));
@@ -328,7 +330,8 @@ QString oraTableScript(TOraScriptFrame &frame, const QString &columnDDL)
         if (!metadata.isEmpty()) {
             const qsizetype paren = metadata.indexOf(u'(');
             if (paren > 0)
-                metadata.replace(0, paren + 1, QStringLiteral("CREATE TABLE ") + frame.Target + QStringLiteral(" (\r\n"));
+                metadata.replace(0, paren + 1,
+                                 QStringLiteral("CREATE TABLE ") + frame.Target + QStringLiteral(" (\r\n"));
             if (!metadata.endsWith(u';'))
                 metadata += u';';
             script += frame.Drop(QStringLiteral("TABLE")) + ScriptSectionHead(section(SectionCreateTable), ddORA)
@@ -338,14 +341,15 @@ QString oraTableScript(TOraScriptFrame &frame, const QString &columnDDL)
                 columns = OraGetColumnDefs(ds, frame.Source, frame.Owner, nullptr);
             if (!columns.isEmpty()) {
                 script += frame.Drop(QStringLiteral("TABLE")) + ScriptSectionHead(section(SectionCreateTable), ddORA);
-                QString statement =
-                    QStringLiteral("CREATE TABLE ") + frame.Target + QStringLiteral(" (\r\n") + columns + u')';
+                QString statement = QStringLiteral("CREATE TABLE ") + frame.Target + QStringLiteral(" (\r\n") + columns
+                                    + u')';
                 QString sql = QStringLiteral("select * from sys.all_tables where table_name = '") + esc(frame.Source)
                               + u'\'';
                 if (hasOwner)
                     sql += frame.OwnerCondition(QStringLiteral(" and OWNER = '"));
                 else
-                    sql.replace(QStringLiteral("sys.all_tables"), QStringLiteral("sys.user_tables"), Qt::CaseInsensitive);
+                    sql.replace(QStringLiteral("sys.all_tables"), QStringLiteral("sys.user_tables"),
+                                Qt::CaseInsensitive);
                 try {
                     TCatalogQuery q(ds, sql);
                     if (!q.Eof())
@@ -379,8 +383,11 @@ QString oraTableScript(TOraScriptFrame &frame, const QString &columnDDL)
         TDBConstraintAttrs attrs;
         return OraGetConstraintDDL(ds, frame.SourceName(), frame.SourceOwner(), frame.ShortTarget,
                                    frame.TargetOwnerName(), QString(), frame.Terminator,
-                                   {.PrimaryKey = primaryKey, .ForeignKeys = foreignKeys, .Unique = checks,
-                                    .Check = checks, .IncludeNotNullChecks = includeNotNull},
+                                   {.PrimaryKey = primaryKey,
+                                    .ForeignKeys = foreignKeys,
+                                    .Unique = checks,
+                                    .Check = checks,
+                                    .IncludeNotNullChecks = includeNotNull},
                                    attrs);
     };
     if (!external) {
@@ -403,9 +410,9 @@ QString oraTableScript(TOraScriptFrame &frame, const QString &columnDDL)
             });
     }
 
-    const QString ownerCondition =
-        hasOwner ? QStringLiteral("AND owner = upper('") + esc(frame.Owner) + QStringLiteral("') ")
-                 : QStringLiteral("AND owner = USER ");
+    const QString ownerCondition = hasOwner ? QStringLiteral("AND owner = upper('") + esc(frame.Owner)
+                                                  + QStringLiteral("') ")
+                                            : QStringLiteral("AND owner = USER ");
     if (frame.Options.ObjectComments)
         script += ScriptSection(section(SectionObjectComments), ddORA, [&]() -> QString {
             const QString comment = OraGetTableComment(QString(), frame.Source, frame.Owner, ds);
@@ -418,15 +425,16 @@ QString oraTableScript(TOraScriptFrame &frame, const QString &columnDDL)
     if (frame.Options.ColumnComments)
         script += ScriptSection(section(SectionColumnComments), ddORA, [&] {
             QString sql = QStringLiteral(
-                "SELECT 'comment on column :OBJ_NAME.'||cc.column_name||' is '''||replace(comments,'''','''''')||''';' "
+                "SELECT 'comment on column :OBJ_NAME.'||cc.column_name||' is "
+                "'''||replace(comments,'''','''''')||''''||chr(59) "
                 "as TEXT FROM sys.all_col_comments cc, sys.all_tab_columns c WHERE c.table_name = '%1' and "
                 "c.column_name = cc.column_name and cc.comments is not null and cc.table_name = '%1' ");
             sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
             sql.replace(QStringLiteral("%1"), esc(frame.Source));
-            sql += hasOwner ? QStringLiteral("AND c.owner = upper('") + esc(frame.Owner)
-                                  + QStringLiteral("') and cc.owner = upper('") + esc(frame.Owner)
-                                  + QStringLiteral("') ")
-                            : QStringLiteral("AND c.owner = USER AND cc.owner = USER ");
+            sql += hasOwner
+                       ? QStringLiteral("AND c.owner = upper('") + esc(frame.Owner)
+                             + QStringLiteral("') and cc.owner = upper('") + esc(frame.Owner) + QStringLiteral("') ")
+                       : QStringLiteral("AND c.owner = USER AND cc.owner = USER ");
             return queryLines(ds, sql + QStringLiteral("ORDER BY c.column_id"), frame.Terminator);
         });
     if (frame.Options.Grants) {
@@ -484,9 +492,10 @@ QString oraViewScript(TOraScriptFrame &frame)
         const bool hasOwner = !frame.Owner.isEmpty();
         // Comments are placed with their quotes doubled, as those of tables.
         script += ScriptSection(QStringView(SectionObjectComments).toString(), ddORA, [&]() -> QString {
-            QString sql = QStringLiteral("SELECT 'comment on table :OBJ_NAME is '''||replace(comments,'''','''''')||''';' "
-                                         "as TEXT FROM sys.all_tab_comments WHERE comments is not null and table_type = "
-                                         "'VIEW' and table_name = '")
+            QString sql = QStringLiteral(
+                              "SELECT 'comment on table :OBJ_NAME is '''||replace(comments,'''','''''')||''''||chr(59) "
+                              "as TEXT FROM sys.all_tab_comments WHERE comments is not null and table_type = "
+                              "'VIEW' and table_name = '")
                           + esc(frame.Source) + QStringLiteral("' ")
                           + (hasOwner ? QStringLiteral("AND owner = upper('") + esc(frame.Owner) + QStringLiteral("')")
                                       : QStringLiteral("AND owner = USER"));
@@ -496,14 +505,16 @@ QString oraViewScript(TOraScriptFrame &frame)
         });
         script += ScriptSection(QStringView(SectionColumnComments).toString(), ddORA, [&] {
             QString sql = QStringLiteral(
-                "SELECT 'comment on column :OBJ_NAME.'||cc.column_name||' is '''||replace(cc.comments,'''','''''')||''';' "
+                "SELECT 'comment on column :OBJ_NAME.'||cc.column_name||' is "
+                "'''||replace(cc.comments,'''','''''')||''''||chr(59) "
                 "as TEXT FROM sys.all_col_comments cc, sys.all_tab_columns c WHERE c.table_name = '%1' and "
                 "c.column_name = cc.column_name and cc.comments is not null and cc.table_name = '%1' ");
             sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
             sql.replace(QStringLiteral("%1"), esc(frame.Source));
-            sql += hasOwner ? QStringLiteral("AND c.owner = upper('") + esc(frame.Owner)
-                                  + QStringLiteral("') and cc.owner = upper('") + esc(frame.Owner) + QStringLiteral("') ")
-                            : QStringLiteral("AND c.owner = USER AND cc.owner = USER ");
+            sql += hasOwner
+                       ? QStringLiteral("AND c.owner = upper('") + esc(frame.Owner)
+                             + QStringLiteral("') and cc.owner = upper('") + esc(frame.Owner) + QStringLiteral("') ")
+                       : QStringLiteral("AND c.owner = USER AND cc.owner = USER ");
             return queryLines(frame.Dataset, sql + QStringLiteral("ORDER BY c.column_id"), frame.Terminator);
         });
     }
@@ -518,8 +529,9 @@ QString sequenceScript(TOraScriptFrame &frame)
         "SELECT 'CREATE SEQUENCE :OBJ_NAME' || chr(10) || '  MINVALUE ' || MIN_VALUE || chr(10) || '  MAXVALUE ' || "
         "MAX_VALUE || chr(10) || '  START WITH ' || LAST_NUMBER || chr(10) || '  INCREMENT BY ' || INCREMENT_BY || "
         "chr(10) || CASE WHEN NVL(CACHE_SIZE, 0) > 1 THEN '  CACHE ' || CACHE_SIZE ELSE '  NOCACHE ' END || chr(10) || "
-        "'  ' || decode(CYCLE_FLAG,'N','NOCYCLE','CYCLE') || chr(10) || '  ' || decode(ORDER_FLAG,'N','NOORDER','ORDER') "
-        "|| ';' As TEXT, to_char(MIN_VALUE) as MIN_VALUE, to_char(MAX_VALUE) as MAX_VALUE, to_char(LAST_NUMBER) as "
+        "'  ' || decode(CYCLE_FLAG,'N','NOCYCLE','CYCLE') || chr(10) || '  ' || "
+        "decode(ORDER_FLAG,'N','NOORDER','ORDER') "
+        "|| chr(59) As TEXT, to_char(MIN_VALUE) as MIN_VALUE, to_char(MAX_VALUE) as MAX_VALUE, to_char(LAST_NUMBER) as "
         "LAST_NUMBER, to_char(INCREMENT_BY) as INCREMENT_BY, to_char(CACHE_SIZE) as CACHE_SIZE, CYCLE_FLAG, ORDER_FLAG "
         "FROM ");
     const auto q = objectRow(frame, sql, frame.Target, QStringLiteral("SEQUENCES"), QStringLiteral("SEQUENCE_NAME"),
@@ -536,10 +548,10 @@ QString databaseLinkScript(TOraScriptFrame &frame)
 {
     QString sql = QStringLiteral("SELECT 'CREATE DATABASE LINK :OBJ_NAME' || chr(10) || case when USERNAME is not null "
                                  "then '  CONNECT TO ' || USERNAME || chr(10) end || '  USING ''' || Trim(HOST) || "
-                                 "''';' As TEXT, USERNAME, HOST, created FROM ");
+                                 "''''||chr(59) As TEXT, USERNAME, HOST, created FROM ");
     // A link is made in the schema of whoever runs the script.
-    const auto q =
-        objectRow(frame, sql, frame.ShortTarget, QStringLiteral("DB_LINKS"), QStringLiteral("DB_LINK"), QStringLiteral("OWNER"));
+    const auto q = objectRow(frame, sql, frame.ShortTarget, QStringLiteral("DB_LINKS"), QStringLiteral("DB_LINK"),
+                             QStringLiteral("OWNER"));
     if (q->Eof())
         return QString();
     frame.AddAttribute(QStringLiteral("CREATED"), q->Text(QStringLiteral("CREATED")));
@@ -552,11 +564,11 @@ QString databaseLinkScript(TOraScriptFrame &frame)
 
 QString directoryScript(TOraScriptFrame &frame)
 {
-    QString script =
-        frame.Drop(QStringLiteral("DIRECTORY")) + ScriptSectionHead(QStringLiteral("Create directory"), ddORA);
+    QString script = frame.Drop(QStringLiteral("DIRECTORY"))
+                     + ScriptSectionHead(QStringLiteral("Create directory"), ddORA);
     try {
         QString sql = QStringLiteral("SELECT 'CREATE OR REPLACE DIRECTORY :OBJ_NAME'||Chr(10)||'as'||Chr(10)||''''||"
-                                     "DIRECTORY_PATH||''''||';' AS TEXT, DIRECTORY_PATH FROM ");
+                                     "DIRECTORY_PATH||''''||chr(59) AS TEXT, DIRECTORY_PATH FROM ");
         sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
         TCatalogQuery q(frame.Dataset, sql + frame.ViewPrefix + QStringLiteral("DIRECTORIES WHERE DIRECTORY_NAME = '")
                                            + esc(frame.Source) + u'\'' + ownerClause(frame, QStringLiteral("OWNER")));
@@ -586,7 +598,8 @@ qsizetype findWholeName(const QString &line, const QString &needle)
     for (qsizetype at = line.indexOf(needle); at >= 0; at = line.indexOf(needle, at + 1)) {
         const qsizetype end = at + needle.size();
         if (quoted
-            || ((at == 0 || !isIdentifierChar(line.at(at - 1))) && (end >= line.size() || !isIdentifierChar(line.at(end)))))
+            || ((at == 0 || !isIdentifierChar(line.at(at - 1)))
+                && (end >= line.size() || !isIdentifierChar(line.at(end)))))
             return at;
     }
     return -1;
@@ -621,13 +634,16 @@ QString triggerSelect(const TOraScriptFrame &frame)
 {
     QString sql = QStringLiteral(
         "SELECT 'CREATE OR REPLACE TRIGGER :OBJ_NAME' || chr(10) || ' ' || decode(substr(trigger_type, 1, 1 ), 'A', "
-        "'AFTER', 'B', 'BEFORE', 'I', 'INSTEAD OF' ) || ' ' || triggering_event || chr(10) || ' ON ' || %OWNER% '\"' || "
-        "table_name || '\"' || chr(10) || ' ' || referencing_names || chr(10) || ' ' || decode(instr(trigger_type, 'EACH "
+        "'AFTER', 'B', 'BEFORE', 'I', 'INSTEAD OF' ) || ' ' || triggering_event || chr(10) || ' ON ' || %OWNER% '\"' "
+        "|| "
+        "table_name || '\"' || chr(10) || ' ' || referencing_names || chr(10) || ' ' || decode(instr(trigger_type, "
+        "'EACH "
         "ROW' ), 0, null, 'FOR EACH ROW' ) || chr(10) AS TEXT, trigger_body, status, referencing_names, "
         "BASE_OBJECT_TYPE, trigger_type, action_type, decode(substr(trigger_type, 1, 1 ), 'A', 'AFTER', 'B', 'BEFORE', "
         "'I', 'INSTEAD OF' ) || ' ' || triggering_event as triggering_event FROM ");
-    sql.replace(QStringLiteral("%OWNER%"),
-                frame.Owner.isEmpty() ? QString() : QStringLiteral("'\"") + esc(frame.Owner) + QStringLiteral("\".'||"));
+    sql.replace(QStringLiteral("%OWNER%"), frame.Owner.isEmpty()
+                                               ? QString()
+                                               : QStringLiteral("'\"") + esc(frame.Owner) + QStringLiteral("\".'||"));
     return sql;
 }
 
@@ -672,16 +688,16 @@ QString storedCodeScript(TOraScriptFrame &frame, const QString &targetName)
         if (!q->Eof()) {
             if (script.isEmpty())
                 script = q->Text(QStringLiteral("TEXT")) + q->Text(QStringLiteral("TRIGGER_BODY"));
-            for (const char *name : {"TRIGGERING_EVENT", "BASE_OBJECT_TYPE", "REFERENCING_NAMES", "TRIGGER_TYPE",
-                                     "ACTION_TYPE"})
+            for (const char *name :
+                 {"TRIGGERING_EVENT", "BASE_OBJECT_TYPE", "REFERENCING_NAMES", "TRIGGER_TYPE", "ACTION_TYPE"})
                 frame.AddAttribute(QString::fromLatin1(name), q->Text(QString::fromLatin1(name)));
             frame.AddAttribute(QStringLiteral("TRIGGER_STATUS"), q->Text(QStringLiteral("STATUS")));
         }
     }
 
     if (frame.Type == QLatin1String("PACKAGE") || frame.Type == QLatin1String("TYPE")) {
-        const QString source =
-            frame.Owner.isEmpty() ? frame.SourceName() : frame.SourceOwner() + u'.' + frame.SourceName();
+        const QString source = frame.Owner.isEmpty() ? frame.SourceName()
+                                                     : frame.SourceOwner() + u'.' + frame.SourceName();
         script += frame.Terminator + QStringView(ScriptLineBreak)
                   + OraObjectScript(frame.Type + QStringLiteral(" BODY"), targetName, source,
                                     frame.BareStatementTerminator, frame.Dataset, &frame.Options, nullptr, QString());
@@ -736,7 +752,8 @@ QString oraUserScript(TOraScriptFrame &frame)
     QString sql = QStringLiteral(
         "SELECT 'CREATE USER :OBJ_NAME'||Chr(10)||'  IDENTIFIED BY :PASSWORD'||Chr(10)||'  DEFAULT TABLESPACE "
         "'||default_tablespace||Chr(10)||'  TEMPORARY TABLESPACE '||temporary_tablespace||Chr(10)||'  PROFILE "
-        "'||profile||';' as TEXT, default_tablespace, temporary_tablespace, profile, created, account_status, lock_date, "
+        "'||profile||chr(59) as TEXT, default_tablespace, temporary_tablespace, profile, created, account_status, "
+        "lock_date, "
         "expiry_date FROM ");
     sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
     sql += frame.ViewPrefix + QStringLiteral("USERS WHERE username = '") + esc(frame.Source) + u'\'';
@@ -756,8 +773,9 @@ QString oraUserScript(TOraScriptFrame &frame)
         if (!self) {
             // Another user's definition is not readable: only when he came.
             try {
-                TCatalogQuery created(frame.Dataset, QStringLiteral("SELECT CREATED FROM SYS.ALL_USERS WHERE username = '")
-                                                         + esc(frame.Source) + u'\'');
+                TCatalogQuery created(frame.Dataset,
+                                      QStringLiteral("SELECT CREATED FROM SYS.ALL_USERS WHERE username = '")
+                                          + esc(frame.Source) + u'\'');
                 if (!created.Eof())
                     frame.AddAttribute(QStringLiteral("CREATED"), created.Text(QStringLiteral("CREATED")));
             } catch (const Exception &) {
@@ -769,7 +787,8 @@ QString oraUserScript(TOraScriptFrame &frame)
         // profile is not among them.
         sql.replace(QStringLiteral("SYS.DBA_"), QStringLiteral("SYS.USER_"));
         ReplaceFirst(sql, QStringLiteral(", profile,"), QStringLiteral(","));
-        ReplaceFirst(sql, QStringLiteral("PROFILE '||profile||';' as TEXT,"), QStringLiteral("PROFILE ''?'';' as TEXT,"));
+        ReplaceFirst(sql, QStringLiteral("PROFILE '||profile||chr(59) as TEXT,"),
+                     QStringLiteral("PROFILE ''?'''||chr(59) as TEXT,"));
         try {
             TCatalogQuery q(frame.Dataset, sql);
             if (!q.Eof()) {
@@ -788,20 +807,20 @@ QString oraUserScript(TOraScriptFrame &frame)
         const char16_t *title, *select, *order;
     } grants[] = {
         {u"Grant roles",
-         u"SELECT 'GRANT '||granted_role||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' WITH ADMIN OPTION')||';' "
+         u"SELECT 'GRANT '||granted_role||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' WITH ADMIN OPTION')||chr(59) "
          u"as TEXT FROM sys.dba_role_privs WHERE grantee = '",
          u"ORDER BY granted_role"},
         {u"Grant system privileges",
-         u"SELECT 'GRANT '||privilege||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' WITH ADMIN OPTION')||';' "
+         u"SELECT 'GRANT '||privilege||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' WITH ADMIN OPTION')||chr(59) "
          u"as TEXT FROM sys.dba_sys_privs WHERE grantee = '",
          u"ORDER BY privilege"},
         {u"Grant object privileges",
-         u"SELECT 'GRANT '||privilege||' ON '||owner||'.'||table_name||' TO :OBJ_NAME;' "
+         u"SELECT 'GRANT '||privilege||' ON '||owner||'.'||table_name||' TO :OBJ_NAME'||chr(59) "
          u"as TEXT FROM sys.dba_tab_privs WHERE grantee = '",
          u"ORDER BY owner, table_name, privilege"},
         {u"Grant column privileges",
          u"SELECT 'GRANT '||privilege||' ('||column_name||') ON '||owner||'.'||table_name||' "
-         u"TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT FROM "
+         u"TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||chr(59) as TEXT FROM "
          u"sys.dba_col_privs WHERE grantee = '",
          u"ORDER BY owner, table_name, column_name"},
     };
@@ -809,8 +828,9 @@ QString oraUserScript(TOraScriptFrame &frame)
         script += oraGrantSection(frame, QString::fromUtf16(g.title), QString::fromUtf16(g.select),
                                   QString::fromUtf16(g.order));
     script += ScriptSection(QStringLiteral("Set default roles"), ddORA, [&]() -> QString {
-        TCatalogQuery q(frame.Dataset, QStringLiteral("SELECT granted_role as TEXT FROM sys.dba_role_privs WHERE grantee = '")
-                                           + esc(frame.Source) + QStringLiteral("' and default_role = 'YES'"));
+        TCatalogQuery q(frame.Dataset,
+                        QStringLiteral("SELECT granted_role as TEXT FROM sys.dba_role_privs WHERE grantee = '")
+                            + esc(frame.Source) + QStringLiteral("' and default_role = 'YES'"));
         QStringList roles;
         for (; !q.Eof(); q.Next())
             roles << q.Text(0).trimmed();
@@ -829,7 +849,7 @@ QString oraRoleScript(TOraScriptFrame &frame)
     try {
         // The password stays a placeholder for whoever runs the script.
         QString sql = QStringLiteral("SELECT 'CREATE ROLE :OBJ_NAME'||decode(PASSWORD_REQUIRED, 'YES', Chr(10)||'  "
-                                     "IDENTIFIED BY :PASSWORD', '')||';'FROM ");
+                                     "IDENTIFIED BY :PASSWORD', '')||chr(59) FROM ");
         sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
         script += queryLines(frame.Dataset,
                              sql + frame.ViewPrefix + QStringLiteral("ROLES WHERE role = '") + esc(frame.Source)
@@ -845,26 +865,26 @@ QString oraRoleScript(TOraScriptFrame &frame)
     script += oraGrantSection(frame, QStringLiteral("Grant role privileges"),
                               QStringLiteral(
                                   "SELECT 'GRANT '||rp.granted_role||' TO :OBJ_NAME'||decode(rp.ADMIN_OPTION, "
-                                  "'YES', ' WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_roles r, "
+                                  "'YES', ' WITH ADMIN OPTION')||chr(59) as TEXT FROM sys.dba_roles r, "
                                   "sys.dba_role_privs rp WHERE r.role = rp.grantee AND grantee = '"),
                               QStringLiteral("ORDER BY rp.granted_role"));
     script += oraGrantSection(frame, QStringLiteral("Grant system privileges"),
                               QStringLiteral(
                                   "SELECT 'GRANT '||sp.privilege||' TO :OBJ_NAME'||decode(sp.ADMIN_OPTION, 'YES', "
-                                  "' WITH ADMIN OPTION')||';' as TEXT FROM dba_roles r, dba_sys_privs sp WHERE "
+                                  "' WITH ADMIN OPTION')||chr(59) as TEXT FROM dba_roles r, dba_sys_privs sp WHERE "
                                   "r.role = sp.grantee AND grantee = '"),
                               QStringLiteral("ORDER BY sp.privilege"));
     script += oraGrantSection(frame, QStringLiteral("Grant object privileges"),
                               QStringLiteral(
                                   "SELECT 'GRANT '||rp.privilege||' ON '||rp.OWNER||'.'||rp.TABLE_NAME||' TO "
-                                  ":OBJ_NAME'||DECODE(GRANTABLE,'YES',' WITH GRANT OPTION')||';' as TEXT FROM "
+                                  ":OBJ_NAME'||DECODE(GRANTABLE,'YES',' WITH GRANT OPTION')||chr(59) as TEXT FROM "
                                   "sys.dba_roles r, sys.dba_tab_privs rp WHERE r.role = rp.grantee AND rp.grantee "
                                   "= '"),
                               QStringLiteral("ORDER BY rp.owner, rp.table_name, rp.privilege"));
     script += oraGrantSection(frame, QStringLiteral("Grant column privileges"),
                               QStringLiteral(
                                   "SELECT 'GRANT '||rp.privilege||' ('||column_name||') ON '||owner||'.'||table_name"
-                                  "||' TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT "
+                                  "||' TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||chr(59) as TEXT "
                                   "FROM sys.dba_roles r, sys.dba_col_privs rp WHERE r.role = rp.grantee AND "
                                   "rp.grantee = '"),
                               QStringLiteral("ORDER BY rp.owner, rp.table_name, rp.column_name"));
@@ -941,7 +961,8 @@ QString dbmsJobScript(TOraScriptFrame &frame)
     return withViewFallbacks(
         frame, sql, views,
         [&](QString &text, int attempt) {
-            text.replace(QStringLiteral("FROM sys.") + views.at(attempt - 1), QStringLiteral("FROM sys.") + views.at(attempt));
+            text.replace(QStringLiteral("FROM sys.") + views.at(attempt - 1),
+                         QStringLiteral("FROM sys.") + views.at(attempt));
         },
         [&](const TCatalogQuery &q) -> QString {
             if (q.Eof())
@@ -966,15 +987,17 @@ QString schedulerJobScript(TOraScriptFrame &frame)
     }
     if (!frame.Attributes)
         return script;
-    const QString sql =
-        QStringLiteral("SELECT * FROM SYS.DBA_SCHEDULER_JOBS WHERE job_name = '") + esc(frame.Source) + QStringLiteral("' ")
-        + (frame.Owner.isEmpty() ? QStringLiteral("AND owner = USER ")
-                                 : QStringLiteral("AND owner = upper('") + esc(frame.Owner) + QStringLiteral("') "));
+    const QString sql = QStringLiteral("SELECT * FROM SYS.DBA_SCHEDULER_JOBS WHERE job_name = '") + esc(frame.Source)
+                        + QStringLiteral("' ")
+                        + (frame.Owner.isEmpty()
+                               ? QStringLiteral("AND owner = USER ")
+                               : QStringLiteral("AND owner = upper('") + esc(frame.Owner) + QStringLiteral("') "));
     const QString attributes = withViewFallbacks(
         frame, sql, {QStringLiteral("DBA"), QStringLiteral("ALL"), QStringLiteral("USER")},
         [](QString &text, int attempt) {
             if (attempt == 1) {
-                text.replace(QStringLiteral("FROM SYS.DBA_SCHEDULER_JOBS"), QStringLiteral("FROM SYS.ALL_SCHEDULER_JOBS"));
+                text.replace(QStringLiteral("FROM SYS.DBA_SCHEDULER_JOBS"),
+                             QStringLiteral("FROM SYS.ALL_SCHEDULER_JOBS"));
                 return;
             }
             text.replace(QStringLiteral("FROM SYS.ALL_SCHEDULER_JOBS"), QStringLiteral("FROM SYS.USER_SCHEDULER_JOBS"));

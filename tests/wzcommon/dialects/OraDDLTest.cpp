@@ -324,6 +324,8 @@ TEST(OraRecorded, ExecuteOnTheDatasetsConnection)
     ado.cat.answer(QStringLiteral("BEGIN"), {});
     OraExecuteSQL(&ado.q, QStringLiteral("BEGIN NULL; END;"));
     EXPECT_EQ(ado.sent().size(), 1);
+    // A block the user runs is no catalogue read.
+    ado.cat.clearLog();
 
     // The alias table has no SQL databases: a clear refusal, nothing run.
     RecordedOra bde(grwBDE);

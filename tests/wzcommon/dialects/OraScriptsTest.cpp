@@ -292,7 +292,7 @@ TEST(OraScripts, EverySectionOfATable)
     const auto privileges = db.cat.statementsWith(QStringLiteral("_tab_privs"));
     ASSERT_EQ(privileges.size(), 2);
     EXPECT_EQ(s(privileges.at(1).sql),
-              "SELECT 'GRANT '||privilege||' ON SCOTT.EMP TO '||grantee||';' as TEXT FROM sys.all_tab_privs WHERE "
+              "SELECT 'GRANT '||privilege||' ON SCOTT.EMP TO '||grantee||chr(59) as TEXT FROM sys.all_tab_privs WHERE "
               "table_name = 'EMP' AND table_schema = upper('SCOTT') ORDER BY grantee, privilege");
     EXPECT_EQ(db.cat.statementsWith(QStringLiteral("_col_privs")).size(), 2);
 }

@@ -61,7 +61,7 @@ TEST(OraServerScripts, Users)
         EXPECT_EQ(s(script(db, "USER", "u", nullptr, &attrs)), "-- Create user\r\nCREATE USER U\n  PROFILE '?';\r\n");
         EXPECT_FALSE(attrs.Text().contains(QLatin1String("PROFILE="))) << s(attrs.Text());
         const QString sent = db.cat.statementsWith(QStringLiteral("SYS.USER_USERS")).first().sql;
-        EXPECT_TRUE(sent.contains(QLatin1String("PROFILE ''?'';' as TEXT, default_tablespace, temporary_tablespace, "
+        EXPECT_TRUE(sent.contains(QLatin1String("PROFILE ''?'''||chr(59) as TEXT, default_tablespace, temporary_tablespace, "
                                                 "created")))
             << s(sent);
     }

@@ -3,6 +3,7 @@
 // What the dialect units' tests share: a query bound to a recorded
 // catalogue of one dialect, and the golden scripts they are held against.
 
+#include "platform/data/ReadOnlyStatements.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/RecordedSqlDriver.h"
@@ -20,11 +21,24 @@ struct RecordedQuery {
     TSQLConnection conn;
     TSQLQuery q;
 
-    explicit RecordedQuery(TDBDrv drv, TDbEngine engine = grwFireDAC)
+    TDBDrv drv;
+
+    explicit RecordedQuery(TDBDrv drv_, TDbEngine engine = grwFireDAC) : drv(drv_)
     {
         openRecordedConnection(conn, cat, drv, engine);
         q.SetConnection(&conn);
     }
+    // Oracle and SQL Server are reached through ODBC, where a text with a
+    // ';' before more is refused: every catalogue statement must pass.
+    ~RecordedQuery()
+    {
+        if (drv != ddORA && drv != ddMSSQL)
+            return;
+        for (const auto &st : cat.log())
+            EXPECT_FALSE(HoldsSeveralStatements(st.sql)) << qPrintable(st.sql);
+    }
+    RecordedQuery(const RecordedQuery &) = delete;
+    RecordedQuery &operator=(const RecordedQuery &) = delete;
     // The statements sent so far.
     QStringList sent() const
     {
