@@ -884,7 +884,7 @@ bool TExpOptionsFrm::OKBtnClick()
         return false;
     // The name may be another report's export, or typed over an existing
     // file: replaced only when the user says so, as Browse asks.
-    if (QFileInfo(fileName).isFile() && !askConfirmation(OverwriteQuestion(fileName))) {
+    if (QFileInfo(fileName).isFile() && !ConfirmOverwrite(fileName)) {
         FileEdit->setFocus();
         return false;
     }

@@ -6,13 +6,19 @@
 #include "platform/rtl/FormatSettings.h"
 #include "wzcommon/controls/wzButton.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace tabulix {
 
@@ -20,6 +26,9 @@ namespace {
 
 constexpr int kWidth = 360;
 constexpr int kHeight = 200;
+// What a window frame's title bar takes beside the caption: the window's
+// icon and its buttons, with their spacing.
+constexpr int kTitleBarButtons = 120;
 // How far every second dialog of a query moves, so that they do not cover
 // each other exactly.
 constexpr int kCascade = 20;
@@ -56,8 +65,8 @@ QString nowWord()
 
 bool isNumberType(int index)
 {
-    return index == TParamFrm::tiFloat || index == TParamFrm::tiInteger || index == TParamFrm::tiSmallInt ||
-           index == TParamFrm::tiWord;
+    return index == TParamFrm::tiFloat || index == TParamFrm::tiInteger || index == TParamFrm::tiSmallInt
+           || index == TParamFrm::tiWord;
 }
 
 } // namespace
@@ -66,20 +75,17 @@ TParamFrm::TParamFrm(QWidget *owner) : QDialog(VisibleOwner(owner), kDialogFlags
 {
     setModal(true);
     setWindowTitle(GetLngText(20282, QStringLiteral("Query parameter")));
-    setFixedSize(kWidth, kHeight);
 
     Label3 = MakeMessageLabel(this, QStringLiteral("Label3"));
     QFont bold = Label3->font();
     bold.setBold(true);
     Label3->setFont(bold);
-    Label3->setGeometry(12, 10, kWidth - 24, 36);
 
     Label1 = MakeLabel(this, GetLngText(20283, QStringLiteral("&Value:")), 12, 52);
     ValueCombo = new QComboBox(this);
     ValueCombo->setObjectName(QStringLiteral("ValueCombo"));
     ValueCombo->setEditable(true);
     ValueCombo->setInsertPolicy(QComboBox::NoInsert);
-    ValueCombo->setGeometry(12, 70, kWidth - 24, 24);
     Label1->setBuddy(ValueCombo);
     ValueCombo->lineEdit()->installEventFilter(this);
     connect(ValueCombo, &QComboBox::editTextChanged, this,
@@ -97,14 +103,13 @@ TParamFrm::TParamFrm(QWidget *owner) : QDialog(VisibleOwner(owner), kDialogFlags
 
     NullCheck = new QCheckBox(GetLngText(20285, QStringLiteral("&Null value")), this);
     NullCheck->setObjectName(QStringLiteral("NullCheck"));
-    NullCheck->setGeometry(200, 124, kWidth - 212, 20);
     connect(NullCheck, &QCheckBox::clicked, this, [this] { CallHandler([this] { NullCheckClick(); }); });
 
-    OkBtn = MakeDialogButton(this, QStringLiteral("OK"), mrNone, kWidth - 200, kHeight - 42);
+    OkBtn = MakeDialogButton(this, QStringLiteral("OK"), mrNone, 0, kHeight - 42);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setDefault(true);
     OkBtn->OnClick = [this](QObject *) { OkBtnClick(); };
-    CancelBtn = MakeDialogButton(this, GetLngText(1, QStringLiteral("Cancel")), mrCancel, kWidth - 100, kHeight - 42);
+    CancelBtn = MakeDialogButton(this, GetLngText(1, QStringLiteral("Cancel")), mrCancel, 0, kHeight - 42);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->SetCancel(true);
 
@@ -113,11 +118,31 @@ TParamFrm::TParamFrm(QWidget *owner) : QDialog(VisibleOwner(owner), kDialogFlags
     Timer3->setInterval(90);
     connect(Timer3, &QTimer::timeout, this, [this] { CallHandler([this] { Timer3Timer(); }); });
 
+    PlaceControls(kWidth);
+
     setTabOrder(ValueCombo, TypeCombo);
     setTabOrder(TypeCombo, NullCheck);
     setTabOrder(NullCheck, OkBtn);
     setTabOrder(OkBtn, CancelBtn);
     ApplyFormStyle(this);
+}
+
+void TParamFrm::PlaceControls(int Width)
+{
+    setFixedSize(Width, kHeight);
+    Label3->setGeometry(12, 10, Width - 24, 36);
+    ValueCombo->setGeometry(12, 70, Width - 24, 24);
+    NullCheck->setGeometry(200, 124, Width - 212, 20);
+    OkBtn->move(Width - 200, kHeight - 42);
+    CancelBtn->move(Width - 100, kHeight - 42);
+}
+
+int TParamFrm::CaptionWidth() const
+{
+    // Window frames draw the caption in a bold face of the desktop's font.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + kTitleBarButtons;
 }
 
 int TParamFrm::TypeIndexOf(TFieldType Type)
@@ -126,40 +151,34 @@ int TParamFrm::TypeIndexOf(TFieldType Type)
     case ftString:
     // What this dialog stores for strings on InterBase and Firebird must
     // select String again when the parameter is asked the next time.
-    case ftWideString:
-        return tiString;
-    case ftSmallint:
-        return tiSmallInt;
-    case ftInteger:
-        return tiInteger;
-    case ftWord:
-        return tiWord;
-    case ftBoolean:
-        return tiBoolean;
-    case ftFloat:
-        return tiFloat;
-    case ftCurrency:
-        return tiCurrency;
-    case ftDate:
-        return tiDate;
-    case ftTime:
-        return tiTime;
+    case ftWideString: return tiString;
+    case ftSmallint: return tiSmallInt;
+    case ftInteger: return tiInteger;
+    case ftWord: return tiWord;
+    case ftBoolean: return tiBoolean;
+    case ftFloat: return tiFloat;
+    case ftCurrency: return tiCurrency;
+    case ftDate: return tiDate;
+    case ftTime: return tiTime;
     case ftDateTime:
-    case ftTimeStamp:
-        return tiDateTime;
-    default:
-        return -1;
+    case ftTimeStamp: return tiDateTime;
+    default: return -1;
     }
 }
 
 void TParamFrm::SetParam(const TwzSQLParam &Param)
 {
     SQLParam = Param;
+    setWindowTitle(GetLngText(20282, QStringLiteral("Query parameter")) + QStringLiteral(" (")
+                   + QString::number(SQLParam.Index + 1) + QStringLiteral("): ") + SQLParam.Name);
+    // The dialog widens until its frame has room for the whole caption, as
+    // far as the screen allows.
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : kWidth;
+    PlaceControls(std::clamp(CaptionWidth(), kWidth, std::max(kWidth, screenWidth - 2 * kCascade)));
     CenterFormOnOwner(this);
     if (SQLParam.Index % 2 != 0)
         move(pos() + QPoint(kCascade, kCascade));
-    setWindowTitle(GetLngText(20282, QStringLiteral("Query parameter")) + QStringLiteral(" (") +
-                   QString::number(SQLParam.Index + 1) + QStringLiteral("): ") + SQLParam.Name);
     Label3->setText(SQLParam.PromptText);
     ValueCombo->setEditText(SQLParam.Value);
     TypeCombo->setCurrentIndex(TypeIndexOf(SQLParam.Datatype));
@@ -247,8 +266,7 @@ void TParamFrm::Timer3Timer()
         if (word == nowWord())
             value = FormatDateTime(QStringLiteral("tt"), Time());
         break;
-    default:
-        break;
+    default: break;
     }
     if (value.isEmpty())
         return;
@@ -348,7 +366,7 @@ void TParamFrm::OkBtnClick()
 
 TwzSQLParam TParamFrm::Answer(TDBDrv Driver) const
 {
-    static const TFieldType types[] = {ftBoolean, ftCurrency, ftDate, ftDateTime, ftFloat,
+    static const TFieldType types[] = {ftBoolean, ftCurrency, ftDate,   ftDateTime, ftFloat,
                                        ftInteger, ftSmallint, ftString, ftTime,     ftWord};
     TwzSQLParam result = SQLParam;
     result.Value = ValueCombo->currentText();

@@ -45,6 +45,9 @@ public:
     // strings on InterBase and Firebird) and null flag.
     TwzSQLParam Answer(TDBDrv Driver) const;
 
+    // The width the window's frame needs to show the whole caption.
+    int CaptionWidth() const;
+
     // The type box position of a field type; -1 for a type it does not offer.
     static int TypeIndexOf(TFieldType Type);
 
@@ -90,6 +93,8 @@ protected:
 
 private:
     void ValueTextChanged(const QString &Text);
+    // Sizes the dialog to the width and lays its controls out across it.
+    void PlaceControls(int Width);
 
     // The list holds the suggestions of the type, not the possible values.
     bool m_standardList = false;

@@ -146,8 +146,11 @@ void TPrnSetupFrm::Apply() const
         printer.SetPrinterIndex(index);
     if (!printer.DeviceMode())
         return;
-    if (PaperCombo->currentIndex() >= 0)
+    if (PaperCombo->currentIndex() >= 0) {
         SetPrinterPaperSize(PaperCombo->currentData().toInt());
+        // Reports that name no paper print on this one from now on.
+        printer.SetChosenPaper(PaperCombo->currentData().toInt());
+    }
     if (SourceCombo->currentIndex() >= 0)
         SetPrinterBin(SourceCombo->currentData().toInt());
     TDeviceMode mode = *printer.DeviceMode();

@@ -330,11 +330,7 @@ void MainFileCommands::NRenameClick()
     const QString target = QDir(old.absolutePath()).filePath(newName + extension);
     if (target == old.absoluteFilePath())
         return;
-    if (QFileInfo::exists(target)
-        && PromptMessage(GetLngText(24, QStringLiteral("File %s already exists. Overwrite?"))
-                             .replace(QLatin1String("%s"), QDir::toNativeSeparators(target)),
-                         QString(), MB_YESNO, MB_ICONEXCLAMATION)
-               != IDYES)
+    if (QFileInfo::exists(target) && !ConfirmFileOverwrite(target))
         return;
     m_window.CloseData();
     // rename(2) puts the file in the place of an existing one in one step. A

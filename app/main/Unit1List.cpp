@@ -154,10 +154,7 @@ void TForm1::GridDropFiles(int, int, const QStringList &Files)
             if (QFileInfo::exists(target)) {
                 if (QFileInfo(target).canonicalFilePath() == source.canonicalFilePath())
                     continue;
-                if (PromptMessage(GetLngText(24, QStringLiteral("File %s already exists. Overwrite?"))
-                                      .replace(QLatin1String("%s"), QDir::toNativeSeparators(target)),
-                                  QString(), MB_YESNO, MB_ICONEXCLAMATION)
-                    != IDYES)
+                if (!ConfirmFileOverwrite(target))
                     continue;
             }
             // A failed copy is not reported: the list read anew shows what

@@ -458,6 +458,9 @@ bool TForm1::ApplyPageOptions()
 {
     const bool chosen = SelectPrinter();
     TCommandLineState &commandLine = CommandLineState();
+    // The printer is shared: a report that names no paper must not print on
+    // the paper the report before it set.
+    SetUsersPrinterPaper();
     Report()->ApplyPageSettings(commandLine.PreviewRunning ? commandLine.PaperSize : QString());
     commandLine.PaperSize.clear();
     return chosen;

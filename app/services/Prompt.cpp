@@ -22,7 +22,7 @@ namespace tabulix {
 
 namespace {
 
-constexpr int kMargin = 8;   // left position of the icons
+constexpr int kMargin = 8; // left position of the icons
 constexpr int kButtonTop = 105;
 constexpr int kTextFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
 
@@ -162,8 +162,7 @@ void TPromptFrm::SetButtonsAndIcon(int buttons, int icon)
         CancelBtn->SetCancel(true);
         CancelBtn->show();
         break;
-    case MB_YESNO:
-        break;
+    case MB_YESNO: break;
     default:
         YesBtn->setText(QStringLiteral("OK"));
         NoBtn->SetCancel(false);
@@ -179,6 +178,16 @@ void TPromptFrm::SetButtonsAndIcon(int buttons, int icon)
     PromptImage->setVisible(icon == MB_ICONQUESTION);
     ExclamImage->setVisible(icon == MB_ICONEXCLAMATION);
     InfImage->setVisible(icon == MB_ICONINFORMATION);
+}
+
+void TPromptFrm::SetSecondButtonDefault()
+{
+    TWZButton *second = !NoBtn->isHidden() ? NoBtn : !CancelBtn->isHidden() ? CancelBtn : nullptr;
+    if (!second)
+        return;
+    YesBtn->setDefault(false);
+    second->setDefault(true);
+    second->setFocus();
 }
 
 bool TPromptFrm::IconVisible() const
@@ -276,8 +285,7 @@ int TPromptFrm::LayoutOnce(const QString &Mes, int fixedWidth)
     const int smallLeft = HelpBtn->isHidden() ? CopyBtn->x() : HelpBtn->x();
     const int room = smallLeft - labelLeft;
     const QString firstLine = Mes.section(u'\n', 0, 0);
-    if (fixedWidth <= 0 && labelTop < CopyBtn->y() + CopyBtn->height() &&
-        metrics.horizontalAdvance(firstLine) > room)
+    if (fixedWidth <= 0 && labelTop < CopyBtn->y() + CopyBtn->height() && metrics.horizontalAdvance(firstLine) > room)
         return labelWidth;
 
     if (labelHeight <= h && labelWidth < room)
@@ -329,6 +337,8 @@ int TPromptFrm::Execute(const TPromptRequest &request)
     int dialogResult = QDialog::Rejected;
     try {
         box->SetButtonsAndIcon(request.Buttons, request.Icon);
+        if (request.DefaultButton == 2)
+            box->SetSecondButtonDefault();
         box->HelpTopicID = request.HelpTopic.trimmed();
         box->HelpBtn->setVisible(!box->HelpTopicID.isEmpty());
         box->AdjustAll(request.Caption, request.Message);

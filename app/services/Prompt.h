@@ -27,6 +27,8 @@ public:
 
     // Sets up the buttons and the icon of a button set and an icon number.
     void SetButtonsAndIcon(int buttons, int icon);
+    // Enter gives the second button (No, or Cancel beside OK).
+    void SetSecondButtonDefault();
     // Sets the caption and the message and sizes the box to them.
     void AdjustAll(const QString &Title, const QString &Mes);
     // The dialog's answer turned into the message box's result.

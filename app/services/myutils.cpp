@@ -121,8 +121,7 @@ TPromptHandler SetPromptHandler(TPromptHandler handler)
     return std::exchange(promptHandler(), std::move(handler));
 }
 
-TScopedPromptHandler::TScopedPromptHandler(TPromptHandler handler)
-    : m_previous(SetPromptHandler(std::move(handler)))
+TScopedPromptHandler::TScopedPromptHandler(TPromptHandler handler) : m_previous(SetPromptHandler(std::move(handler)))
 {
 }
 
@@ -135,12 +134,9 @@ int EscapeAnswer(int Buttons)
 {
     switch (Buttons) {
     case MB_OKCANCEL:
-    case MB_YESNOCANCEL:
-        return IDCANCEL;
-    case MB_YESNO:
-        return IDNO;
-    default:
-        return IDOK;
+    case MB_YESNOCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
     }
 }
 
@@ -149,13 +145,22 @@ int PromptMessage(const QString &Text, const QString &HelpTopic, int Buttons, in
     TPromptRequest request;
     SplitPromptText(Text, request.Message, request.Caption);
     request.HelpTopic = HelpTopic.trimmed();
-    request.Buttons = Buttons;
+    request.Buttons = Buttons & ~MB_DEFBUTTON2;
+    request.DefaultButton = (Buttons & MB_DEFBUTTON2) ? 2 : 1;
     request.Icon = Icon;
     if (const TPromptHandler &handler = promptHandler()) {
         if (std::optional<int> answer = handler(request))
             return *answer;
     }
     return TPromptFrm::Execute(request);
+}
+
+bool ConfirmFileOverwrite(const QString &Path)
+{
+    return PromptMessage(GetLngText(24, QStringLiteral("File %s already exists. Overwrite?"))
+                             .replace(QLatin1String("%s"), QDir::toNativeSeparators(Path)),
+                         QString(), MB_YESNO | MB_DEFBUTTON2, MB_ICONEXCLAMATION)
+           == IDYES;
 }
 
 void ShowErrorMessage(const QString &Text)
@@ -188,8 +193,8 @@ void ShowApplicationError(const QString &Text)
 bool ShowHelpCommand(const QString &Topic)
 {
     if (OnlineHelp() && OnlineHelpBaseAddress().trimmed().isEmpty()) {
-        PromptMessage(QStringLiteral("No online help address is set, so help cannot be shown."), QString(),
-                      MB_OK, MB_ICONINFORMATION);
+        PromptMessage(QStringLiteral("No online help address is set, so help cannot be shown."), QString(), MB_OK,
+                      MB_ICONINFORMATION);
         return false;
     }
     ShowHelpTopic(Topic);
@@ -198,8 +203,9 @@ bool ShowHelpCommand(const QString &Topic)
 
 void InstallApplicationPromptSeams()
 {
-    static ScopedConfirmHandler confirmations([](const QString &question) {
-        return PromptMessage(question, QString(), MB_YESNO, MB_ICONQUESTION) == IDYES;
+    static ScopedConfirmHandler confirmations([](const QString &question, ConfirmDefault answer) {
+        const int buttons = answer == ConfirmDefault::No ? MB_YESNO | MB_DEFBUTTON2 : MB_YESNO;
+        return PromptMessage(question, QString(), buttons, MB_ICONQUESTION) == IDYES;
     });
     SetControlErrorHandler([](const QString &message) { ShowApplicationError(message); });
 }
@@ -209,18 +215,12 @@ void InstallApplicationPromptSeams()
 QString LanguageModuleFileName(int LanguageIndex)
 {
     switch (LanguageIndex) {
-    case 1:
-        return QStringLiteral("ukrainian.lng");
-    case 2:
-        return QStringLiteral("german.lng");
-    case 3:
-        return QStringLiteral("polish.lng");
-    case 4:
-        return QStringLiteral("french.lng");
-    case 5:
-        return QStringLiteral("spanish.lng");
-    default:
-        return QString();
+    case 1: return QStringLiteral("ukrainian.lng");
+    case 2: return QStringLiteral("german.lng");
+    case 3: return QStringLiteral("polish.lng");
+    case 4: return QStringLiteral("french.lng");
+    case 5: return QStringLiteral("spanish.lng");
+    default: return QString();
     }
 }
 
@@ -304,8 +304,8 @@ bool LoadLanguageModule(bool AtStartup, int &LanguageIndex)
         path = QDir(LanguageModuleFolder()).filePath(name);
         if (!QFileInfo(path).isFile()) {
             if (!silent)
-                PromptMessage(GetLngText(28, QStringLiteral("File does not exist:")) + QStringLiteral("\n\"") +
-                                  QDir::toNativeSeparators(path) + u'"',
+                PromptMessage(GetLngText(28, QStringLiteral("File does not exist:")) + QStringLiteral("\n\"")
+                                  + QDir::toNativeSeparators(path) + u'"',
                               QString(), MB_OK, MB_ICONSTOP);
             if (AtStartup && LanguageIndex != 0 && state.fileName.isEmpty())
                 LanguageIndex = 0;

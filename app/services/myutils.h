@@ -34,6 +34,8 @@ enum : int {
     MB_ICONQUESTION = 32,
     MB_ICONEXCLAMATION = 48,
     MB_ICONINFORMATION = 64,
+    // Added to a button set: the second button is the default one.
+    MB_DEFBUTTON2 = 0x100,
     IDOK = 1,
     IDCANCEL = 2,
     IDIGNORE = 5,
@@ -59,6 +61,9 @@ struct TPromptRequest {
     QString HelpTopic;
     int Buttons = MB_OK;
     int Icon = 0;
+    // The button Enter gives: 1 the first, 2 the second (No, or Cancel
+    // beside OK).
+    int DefaultButton = 1;
 };
 
 // A handler answers instead of the box (tests, unattended runs); nothing
@@ -82,8 +87,11 @@ private:
 int EscapeAnswer(int Buttons);
 
 // Shows the message and waits for the answer (1 OK, 2 Cancel, 6 Yes, 7 No).
-int PromptMessage(const QString &Text, const QString &HelpTopic = QString(), int Buttons = MB_OK,
-                  int Icon = 0);
+// MB_DEFBUTTON2 added to the buttons makes the second one the default.
+int PromptMessage(const QString &Text, const QString &HelpTopic = QString(), int Buttons = MB_OK, int Icon = 0);
+// "File %s already exists. Overwrite?" about the path, Yes and No with No
+// as the default; true for Yes.
+bool ConfirmFileOverwrite(const QString &Path);
 // A failure's text with the stop icon and the OK button.
 void ShowErrorMessage(const QString &Text);
 // A help topic the user asked for ("" for the contents). With online help
@@ -187,8 +195,7 @@ bool IsXMLFileConnection(const TDBConnectionInfo &Info);
 // databases whose names the combo lists.
 void DrawDatabaseComboItem(TwzOwnerDrawCombo *Combo, TCanvas &Canvas, int Index, const QRect &Rect,
                            TOwnerDrawState State, const TDBConnectionInfoList *Databases);
-void DrawPathComboItem(TwzOwnerDrawCombo *Combo, TCanvas *Canvas, int Index, TOwnerDrawState State,
-                       const QRect &Rect);
+void DrawPathComboItem(TwzOwnerDrawCombo *Combo, TCanvas *Canvas, int Index, TOwnerDrawState State, const QRect &Rect);
 // The program's own pictures: the control images 17 (a printer, the picture
 // of the print commands), 23 (a database) and 38 (a folder of files), the
 // bitmaps 6000 (ODBC) and 6003 (a file) with their transparent colours, and
@@ -225,8 +232,7 @@ bool IsODBCBasedDriver(const QString &DriverName);
 
 // The first of Base, Base1, Base2, ... naming no file in Folder (the root
 // for an empty folder), with the folder and the extension on request.
-QString GetUniqueFileName(const QString &Folder, const QString &Base, const QString &Ext, bool AddExt,
-                          bool AddFolder);
+QString GetUniqueFileName(const QString &Folder, const QString &Base, const QString &Ext, bool AddExt, bool AddFolder);
 
 // Special folders by the shell's folder ids and by their names ("Local
 // AppData", "AppData", "Personal", "Desktop"); empty for any other.
@@ -261,8 +267,7 @@ void ConParamsGridGetEditButtonStyle(TwzStringGrid *Grid, int Row, const TConnec
                                      TInplaceButtonStyle &Style);
 void ConParamsGridGetEditLimit(TwzStringGrid *Grid, int &MaxLength, const TConnectionAttrs &Attrs);
 void ConParamsGridGetEditReadOnly(TwzStringGrid *Grid, int Row, const TConnectionAttrs &Attrs, bool &ReadOnly);
-void ConParamsGridGetEditProtected(TwzStringGrid *Grid, int Col, int Row, const TConnectionAttrs &Attrs,
-                                   bool &Masked);
+void ConParamsGridGetEditProtected(TwzStringGrid *Grid, int Col, int Row, const TConnectionAttrs &Attrs, bool &Masked);
 void ConParamsGridGetPicklist(TwzStringGrid *Grid, int Row, TConnectionAttrs &Attrs, QStringList &PickList,
                               const TDBConnectionInfoList *Databases = nullptr);
 // The engine, driver and user of a database in brackets, with hints.

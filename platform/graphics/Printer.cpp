@@ -91,14 +91,9 @@ public:
             if (cups.bins[i].key == cups.defaultKey)
                 mode.dmDefaultSource = short(DMBIN_USER + int(i));
         switch (info.defaultDuplexMode()) {
-        case QPrinter::DuplexLongSide:
-            mode.dmDuplex = DMDUP_VERTICAL;
-            break;
-        case QPrinter::DuplexShortSide:
-            mode.dmDuplex = DMDUP_HORIZONTAL;
-            break;
-        default:
-            mode.dmDuplex = DMDUP_SIMPLEX;
+        case QPrinter::DuplexLongSide: mode.dmDuplex = DMDUP_VERTICAL; break;
+        case QPrinter::DuplexShortSide: mode.dmDuplex = DMDUP_HORIZONTAL; break;
+        default: mode.dmDuplex = DMDUP_SIMPLEX;
         }
         return mode;
     }
@@ -209,7 +204,10 @@ public:
     }
 };
 
-int mmToPixels(double mm, int ppi) { return int(std::lround(mm * ppi / 25.4)); }
+int mmToPixels(double mm, int ppi)
+{
+    return int(std::lround(mm * ppi / 25.4));
+}
 
 std::unique_ptr<TPrinter> &processPrinter()
 {
@@ -225,10 +223,12 @@ int TPrinterBackend::submitPdf(const QString &printer, const QString &, const QS
     throw EPrinterError(QStringLiteral("The printer \"%1\" does not take PDF documents").arg(printer));
 }
 
-std::unique_ptr<TPrinterBackend> createSystemPrinterBackend() { return std::make_unique<SystemPrinterBackend>(); }
+std::unique_ptr<TPrinterBackend> createSystemPrinterBackend()
+{
+    return std::make_unique<SystemPrinterBackend>();
+}
 
-TPrinter::TPrinter(std::unique_ptr<TPrinterBackend> backend)
-    : m_backend(std::move(backend))
+TPrinter::TPrinter(std::unique_ptr<TPrinterBackend> backend) : m_backend(std::move(backend))
 {
     Refresh();
 }
@@ -273,7 +273,10 @@ void TPrinter::SetPrinterIndex(int index)
     ResetDeviceMode();
 }
 
-QString TPrinter::PrinterName() const { return nameAt(m_index); }
+QString TPrinter::PrinterName() const
+{
+    return nameAt(m_index);
+}
 
 void TPrinter::ResetDeviceMode()
 {
@@ -286,6 +289,17 @@ void TPrinter::ResetDeviceMode()
     m_paper.reset();
     m_customSize = QSize();
     SetDeviceMode(m_backend->defaultDeviceMode(name));
+}
+
+void TPrinter::SetChosenPaper(int paper)
+{
+    if (m_index >= 0)
+        m_chosenPapers.insert(PrinterName(), paper);
+}
+
+int TPrinter::ChosenPaper() const
+{
+    return m_index >= 0 ? m_chosenPapers.value(PrinterName()) : 0;
 }
 
 void TPrinter::SetDeviceMode(const TDeviceMode &mode)
@@ -301,8 +315,8 @@ void TPrinter::SetDeviceMode(const TDeviceMode &mode)
             if (p.number == mode.dmPaperSize && mode.dmPaperSize != 0
                 && m_backend->takesPaperNumber(PrinterName(), p.number))
                 paper = p;
-    const bool hasCustom = (mode.dmFields & DM_PAPERLENGTH) && (mode.dmFields & DM_PAPERWIDTH)
-        && mode.dmPaperLength > 0 && mode.dmPaperWidth > 0;
+    const bool hasCustom = (mode.dmFields & DM_PAPERLENGTH) && (mode.dmFields & DM_PAPERWIDTH) && mode.dmPaperLength > 0
+                           && mode.dmPaperWidth > 0;
     if (paper) {
         m_paper = paper;
         m_customSize = QSize();
@@ -337,7 +351,10 @@ bool TPrinter::SupportsDuplex(int index)
     return !name.isEmpty() && m_backend->supportsDuplex(name);
 }
 
-std::optional<TPrinterPaper> TPrinter::CurrentPaper() const { return m_paper; }
+std::optional<TPrinterPaper> TPrinter::CurrentPaper() const
+{
+    return m_paper;
+}
 
 QSize TPrinter::paperSize() const
 {
@@ -347,11 +364,23 @@ QSize TPrinter::paperSize() const
     return size;
 }
 
-int TPrinter::PixelsPerInchX() const { return m_mode ? m_resolution : 0; }
-int TPrinter::PixelsPerInchY() const { return m_mode ? m_resolution : 0; }
+int TPrinter::PixelsPerInchX() const
+{
+    return m_mode ? m_resolution : 0;
+}
+int TPrinter::PixelsPerInchY() const
+{
+    return m_mode ? m_resolution : 0;
+}
 
-int TPrinter::PhysicalWidth() const { return m_mode ? mmToPixels(paperSize().width() / 10.0, m_resolution) : 0; }
-int TPrinter::PhysicalHeight() const { return m_mode ? mmToPixels(paperSize().height() / 10.0, m_resolution) : 0; }
+int TPrinter::PhysicalWidth() const
+{
+    return m_mode ? mmToPixels(paperSize().width() / 10.0, m_resolution) : 0;
+}
+int TPrinter::PhysicalHeight() const
+{
+    return m_mode ? mmToPixels(paperSize().height() / 10.0, m_resolution) : 0;
+}
 
 namespace {
 bool landscape(const std::optional<TDeviceMode> &mode)
@@ -432,8 +461,8 @@ void TPrinter::BeginDoc()
             job->setCollateCopies(m_mode->dmCollate == DMCOLLATE_TRUE);
         if (m_mode->dmFields & DM_DUPLEX)
             job->setDuplex(m_mode->dmDuplex == DMDUP_VERTICAL     ? QPrinter::DuplexLongSide
-                               : m_mode->dmDuplex == DMDUP_HORIZONTAL ? QPrinter::DuplexShortSide
-                                                                      : QPrinter::DuplexNone);
+                           : m_mode->dmDuplex == DMDUP_HORIZONTAL ? QPrinter::DuplexShortSide
+                                                                  : QPrinter::DuplexNone);
     } else {
         job->setPageSize(QPageSize(QPageSize::A4));
     }
@@ -441,9 +470,9 @@ void TPrinter::BeginDoc()
     // that area, as the physical offsets and page size reported above say:
     // pages placed by subtracting the offsets land at their place on paper.
     if (m_mode) {
-        const QMarginsF oriented = landscape(m_mode)
-                                       ? QMarginsF(m_margins.top(), m_margins.right(), m_margins.bottom(), m_margins.left())
-                                       : m_margins;
+        const QMarginsF oriented = landscape(m_mode) ? QMarginsF(m_margins.top(), m_margins.right(), m_margins.bottom(),
+                                                                 m_margins.left())
+                                                     : m_margins;
         QPageLayout layout = job->pageLayout();
         layout.setMode(QPageLayout::FullPageMode);
         layout.setUnits(QPageLayout::Millimeter);

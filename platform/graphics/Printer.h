@@ -10,6 +10,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMarginsF>
 #include <QRectF>
 #include <QSize>
@@ -68,7 +69,7 @@ struct TDeviceMode {
 struct TPrinterPaper {
     QString name;
     int number = 0;
-    QSize size; // width and length in tenths of a millimetre
+    QSize size;  // width and length in tenths of a millimetre
     QString key; // the queue's own keyword
 };
 
@@ -166,6 +167,10 @@ public:
     void SetDeviceMode(const TDeviceMode &mode);
     // Back to the driver's defaults.
     void ResetDeviceMode();
+    // The paper the user chose for the current printer (a paper number; 0
+    // for none), kept per printer while the printer object lives.
+    void SetChosenPaper(int paper);
+    int ChosenPaper() const;
 
     // Capabilities of the printer at `index` (-1 the current one).
     std::vector<TPrinterPaper> Papers(int index = -1);
@@ -233,6 +238,7 @@ private:
     QStringList m_printers;
     int m_index = -1;
     std::optional<TDeviceMode> m_mode;
+    QHash<QString, int> m_chosenPapers;
     std::optional<TPrinterPaper> m_paper;
     QSize m_customSize;
     int m_resolution = 0;

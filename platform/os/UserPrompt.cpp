@@ -5,9 +5,9 @@
 namespace tabulix {
 
 namespace {
-ConfirmHandler &currentHandler()
+ConfirmDefaultHandler &currentHandler()
 {
-    static ConfirmHandler handler;
+    static ConfirmDefaultHandler handler;
     return handler;
 }
 
@@ -23,13 +23,21 @@ ValueRequestHandler &currentValueRequestHandler()
 }
 } // namespace
 
-bool askConfirmation(const QString &question)
+bool askConfirmation(const QString &question, ConfirmDefault defaultAnswer)
 {
-    const ConfirmHandler &handler = currentHandler();
-    return handler ? handler(question) : false;
+    const ConfirmDefaultHandler &handler = currentHandler();
+    return handler ? handler(question, defaultAnswer) : false;
 }
 
 ScopedConfirmHandler::ScopedConfirmHandler(ConfirmHandler handler)
+    : ScopedConfirmHandler(
+        handler ? ConfirmDefaultHandler(
+            [handler = std::move(handler)](const QString &question, ConfirmDefault) { return handler(question); })
+                : ConfirmDefaultHandler())
+{
+}
+
+ScopedConfirmHandler::ScopedConfirmHandler(ConfirmDefaultHandler handler)
     : m_previous(std::exchange(currentHandler(), std::move(handler)))
 {
 }

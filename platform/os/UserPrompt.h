@@ -12,21 +12,26 @@
 
 namespace tabulix {
 
+// The answer Enter gives: No for a question whose Yes replaces something.
+enum class ConfirmDefault { Yes, No };
+
 using ConfirmHandler = std::function<bool(const QString &question)>;
+using ConfirmDefaultHandler = std::function<bool(const QString &question, ConfirmDefault defaultAnswer)>;
 
 // Asks a Yes/No question; true for Yes.
-bool askConfirmation(const QString &question);
+bool askConfirmation(const QString &question, ConfirmDefault defaultAnswer = ConfirmDefault::Yes);
 
 // Installs a handler for the guard's lifetime and puts the previous one back.
 class ScopedConfirmHandler {
 public:
     explicit ScopedConfirmHandler(ConfirmHandler handler);
+    explicit ScopedConfirmHandler(ConfirmDefaultHandler handler);
     ~ScopedConfirmHandler();
     ScopedConfirmHandler(const ScopedConfirmHandler &) = delete;
     ScopedConfirmHandler &operator=(const ScopedConfirmHandler &) = delete;
 
 private:
-    ConfirmHandler m_previous;
+    ConfirmDefaultHandler m_previous;
 };
 
 // A file or folder the user is asked for. A handler answers with the

@@ -37,9 +37,9 @@ constexpr int panMarkSize = 32;
 // directions (vertical, horizontal) point to.
 int panCursorId(int vertical, int horizontal)
 {
-    static const std::map<std::pair<int, int>, int> ids = {
-        {{0, 0}, 401},  {{1, 0}, 402},  {{0, -1}, 403}, {{0, 1}, 404},  {{-1, 0}, 405},
-        {{-1, 1}, 406}, {{-1, -1}, 407}, {{1, 1}, 408},  {{1, -1}, 409}};
+    static const std::map<std::pair<int, int>, int> ids = {{{0, 0}, 401},   {{1, 0}, 402},  {{0, -1}, 403},
+                                                           {{0, 1}, 404},   {{-1, 0}, 405}, {{-1, 1}, 406},
+                                                           {{-1, -1}, 407}, {{1, 1}, 408},  {{1, -1}, 409}};
     return ids.at({vertical, horizontal});
 }
 
@@ -86,8 +86,8 @@ bool TWZDBGrid::CanToggleBool() const
     const TDataSet *ds = DataSet();
     const TColumn *column = SelectedColumn();
     const TField *field = column ? column->Field() : nullptr;
-    return ds && DataLink().Active() && field && field->DataType() == ftBoolean && m_drawBool && ds->CanModify() &&
-           !column->ReadOnly() && !field->ReadOnly() && !ReadOnly() && (DBOptions() & dgEditing);
+    return ds && DataLink().Active() && field && field->DataType() == ftBoolean && m_drawBool && ds->CanModify()
+           && !column->ReadOnly() && !field->ReadOnly() && !ReadOnly() && (DBOptions() & dgEditing);
 }
 
 void TWZDBGrid::ToggleBool()
@@ -168,14 +168,14 @@ void TWZDBGrid::mousePressEvent(QMouseEvent *event)
                     StartOwnMove(cell.X);
                 return;
             }
-            if (!titleCell && cell == TGridCoord{Col(), Row()} && CanToggleBool() && ColWidths(cell.X) > 13 &&
-                CheckBoxRect(cell.X, cell.Y).contains(pos))
+            if (!titleCell && cell == TGridCoord{Col(), Row()} && CanToggleBool() && ColWidths(cell.X) > 13
+                && CheckBoxRect(cell.X, cell.Y).contains(pos))
                 m_boolClicked = true;
         }
 
         const bool multiSelect = DBOptions() & dgMultiSelect;
-        if (open && multiSelect && (event->modifiers() & Qt::ShiftModifier) && cell.X >= IndicatorOffset() &&
-            cell.Y >= FixedRows() && cell.Y != Row()) {
+        if (open && multiSelect && (event->modifiers() & Qt::ShiftModifier) && cell.X >= IndicatorOffset()
+            && cell.Y >= FixedRows() && cell.Y != Row()) {
             // Every row from the current one to the pressed one joins the
             // selection, one record at a time.
             CallHandler([&] {
@@ -195,9 +195,9 @@ void TWZDBGrid::mousePressEvent(QMouseEvent *event)
             SelectCell(cell.X, cell.Y);
         } else {
             const bool onCurrent = left && cell.X == Col() && cell.Y == Row() && !titleCell;
-            const bool starts = left && cell.X >= FixedCols() && !titleCell &&
-                                !(DBOptions() & (dgMultiSelect | dgAlwaysShowEditor)) && open &&
-                                ds->State() != dsEdit && ds->State() != dsInsert;
+            const bool starts = left && cell.X >= FixedCols() && !titleCell
+                                && !(DBOptions() & (dgMultiSelect | dgAlwaysShowEditor)) && open
+                                && ds->State() != dsEdit && ds->State() != dsInsert;
             if (starts)
                 ClearCellSelection();
             TDBGrid::mousePressEvent(event);
@@ -210,14 +210,16 @@ void TWZDBGrid::mousePressEvent(QMouseEvent *event)
                     ClearSelectedRows();
                 }
             }
-            if (starts && DataLink().Active())
-                ExtendCellSelection(Col(), Row());
             // A press on the cell that was current already opens its editor.
+            // The editor clears the cell selection as it opens, so it opens
+            // first: a drag from the current cell still selects cells.
             if (onCurrent && (DBOptions() & dgEditing) && !EditorMode()) {
                 m_lastPress = pos;
                 ShowEditor();
                 m_lastPress.reset();
             }
+            if (starts && DataLink().Active())
+                ExtendCellSelection(Col(), Row());
         }
     }
     notify();
@@ -234,8 +236,7 @@ void TWZDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
     const TGridCoord cell = MouseCoord(pos.x(), pos.y());
     if (cell.X < 0 || cell.Y < 0)
         return;
-    if ((m_extraOptions & egoColAutosizing) && (DBOptions() & dgTitles) && cell.Y == 0 &&
-        cell.X >= IndicatorOffset()) {
+    if ((m_extraOptions & egoColAutosizing) && (DBOptions() & dgTitles) && cell.Y == 0 && cell.X >= IndicatorOffset()) {
         const QRect rect = CellRect(cell.X, cell.Y);
         int target = -1;
         if (pos.x() >= rect.left() + rect.width() - 4)
@@ -369,8 +370,8 @@ void TWZDBGrid::mouseReleaseEvent(QMouseEvent *event)
     if (m_selfSizingAndMoving)
         EndOwnLines(state);
 
-    if (m_boolClicked && noted && noted->DataType() == ftBoolean && noted == SelectedField() && CanToggleBool() &&
-        ColWidths(Col()) > 13 && CheckBoxRect(Col(), Row()).contains(pos))
+    if (m_boolClicked && noted && noted->DataType() == ftBoolean && noted == SelectedField() && CanToggleBool()
+        && ColWidths(Col()) > 13 && CheckBoxRect(Col(), Row()).contains(pos))
         CallHandler([this] { ToggleBool(); });
     m_boolClicked = false;
     // A column moved by its title stays the selected one.
@@ -519,20 +520,11 @@ void TWZDBGrid::keyPressEvent(QKeyEvent *event)
     if (multiSelect && modifiers == Qt::ShiftModifier && !EditorMode()) {
         const int page = std::max(1, VisibleRowCount());
         switch (event->key()) {
-        case Qt::Key_PageUp:
-            CallHandler([&] { SelectRows(-page, false); });
-            return;
-        case Qt::Key_PageDown:
-            CallHandler([&] { SelectRows(page, false); });
-            return;
-        case Qt::Key_Home:
-            CallHandler([&] { SelectRows(-1, true); });
-            return;
-        case Qt::Key_End:
-            CallHandler([&] { SelectRows(1, true); });
-            return;
-        default:
-            break;
+        case Qt::Key_PageUp: CallHandler([&] { SelectRows(-page, false); }); return;
+        case Qt::Key_PageDown: CallHandler([&] { SelectRows(page, false); }); return;
+        case Qt::Key_Home: CallHandler([&] { SelectRows(-1, true); }); return;
+        case Qt::Key_End: CallHandler([&] { SelectRows(1, true); }); return;
+        default: break;
         }
     }
     if (LayoutKey(event))
@@ -545,24 +537,19 @@ void TWZDBGrid::keyPressEvent(QKeyEvent *event)
     }
     if (ctrlOnly && !EditorMode()) {
         switch (event->key()) {
-        case Qt::Key_C:
-            CallHandler([this] { CopyToClipboard(); });
-            return;
-        case Qt::Key_X:
-            CallHandler([this] { CutSelectedValue(); });
-            return;
+        case Qt::Key_C: CallHandler([this] { CopyToClipboard(); }); return;
+        case Qt::Key_X: CallHandler([this] { CutSelectedValue(); }); return;
         case Qt::Key_V:
             if (clipboardHasText())
                 CallHandler([this] { PasteSelectedValue(); });
             return;
-        default:
-            break;
+        default: break;
         }
     }
     TDBGrid::keyPressEvent(event);
     // Ctrl with the keypad's plus or minus zooms the rows.
-    if (!EditorMode() && (event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::KeypadModifier) &&
-        (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus))
+    if (!EditorMode() && (event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::KeypadModifier)
+        && (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus))
         CallHandler([&] { Zoom(event->key() == Qt::Key_Plus); });
     notice();
 }
@@ -764,11 +751,11 @@ bool TWZDBGrid::ShowGridHint(QPoint pos)
     TDataSet *ds = DataSet();
     QString hint, data;
     bool overCell = false;
-    if (cell == TGridCoord{0, 0} && IndicatorOffset() > 0 && m_enableCornerButton && !m_cornerButtonHint.isEmpty() &&
-        !FixedPressFollowed()) {
+    if (cell == TGridCoord{0, 0} && IndicatorOffset() > 0 && m_enableCornerButton && !m_cornerButtonHint.isEmpty()
+        && !FixedPressFollowed()) {
         hint = m_cornerButtonHint;
-    } else if ((m_dataHints || m_columnHints) && cell.X >= IndicatorOffset() && !FixedPressFollowed() && ds &&
-               DataLink().Active()) {
+    } else if ((m_dataHints || m_columnHints) && cell.X >= IndicatorOffset() && !FixedPressFollowed() && ds
+               && DataLink().Active()) {
         TColumn *column = ColumnAt(cell.X);
         TField *field = column ? column->Field() : nullptr;
         if (!field)
@@ -844,8 +831,7 @@ bool TWZDBGrid::viewportEvent(QEvent *event)
         if (m_hintWindow)
             m_hintWindow->hide();
         break;
-    default:
-        break;
+    default: break;
     }
     return TDBGrid::viewportEvent(event);
 }

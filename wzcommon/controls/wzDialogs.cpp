@@ -1,5 +1,6 @@
 #include "wzcommon/controls/wzDialogs.h"
 
+#include "platform/os/UserPrompt.h"
 #include "wzcommon/controls/wzControlKit.h"
 
 #include <QApplication>
@@ -18,9 +19,7 @@ namespace {
 // No keeps the dialog open.
 class SeamFileDialog : public QFileDialog {
 public:
-    SeamFileDialog(QWidget *parent, bool confirmOverwrite)
-        : QFileDialog(parent)
-        , m_confirmOverwrite(confirmOverwrite)
+    SeamFileDialog(QWidget *parent, bool confirmOverwrite) : QFileDialog(parent), m_confirmOverwrite(confirmOverwrite)
     {
         setOption(QFileDialog::DontUseNativeDialog);
         setOption(QFileDialog::DontConfirmOverwrite);
@@ -32,7 +31,7 @@ public:
             const QStringList files = selectedFiles();
             if (!files.isEmpty()) {
                 const QFileInfo info(files.first());
-                if (info.exists() && !info.isDir() && !askConfirmation(OverwriteQuestion(files.first())))
+                if (info.exists() && !info.isDir() && !ConfirmOverwrite(files.first()))
                     return;
             }
         }
@@ -68,14 +67,16 @@ QString OverwriteQuestion(const QString &fileName)
     return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(fileName));
 }
 
+bool ConfirmOverwrite(const QString &fileName)
+{
+    return askConfirmation(OverwriteQuestion(fileName), ConfirmDefault::No);
+}
+
 // --- TWZOpenDialog -----------------------------------------------------------
 
 TWZOpenDialog::TWZOpenDialog(QObject *owner)
-    : QObject(owner)
-    , m_host(std::make_unique<QWidget>())
-    , m_panel(new QWidget(m_host.get()))
-    , m_check(new QCheckBox(m_panel))
-    , m_label(new QLabel(m_panel))
+    : QObject(owner), m_host(std::make_unique<QWidget>()), m_panel(new QWidget(m_host.get())),
+      m_check(new QCheckBox(m_panel)), m_label(new QLabel(m_panel))
 {
     m_panel->setObjectName(QStringLiteral("wzDialogStrip"));
     m_panel->setGeometry(0, 204, 200, 24);
@@ -108,8 +109,8 @@ bool TWZOpenDialog::Execute()
     if (const std::optional<QString> answer = askFileRequest(request)) {
         if (answer->isEmpty())
             return false;
-        if (IsSaveDialog() && (Options & ofOverwritePrompt) && QFileInfo(*answer).isFile() &&
-            !askConfirmation(OverwriteQuestion(*answer)))
+        if (IsSaveDialog() && (Options & ofOverwritePrompt) && QFileInfo(*answer).isFile()
+            && !ConfirmOverwrite(*answer))
             return false;
         if (OnGetCheckParams)
             CallHandler([this] { OnGetCheckParams(this, m_check); });
@@ -175,8 +176,7 @@ bool TWZOpenDialog::Execute()
 
 // --- TWZDirDialog ------------------------------------------------------------
 
-TWZDirDialog::TWZDirDialog(QObject *owner)
-    : QObject(owner)
+TWZDirDialog::TWZDirDialog(QObject *owner) : QObject(owner)
 {
 }
 

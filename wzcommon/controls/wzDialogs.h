@@ -112,5 +112,7 @@ private:
 
 // The question asked before a save dialog replaces an existing file.
 QString OverwriteQuestion(const QString &fileName);
+// Asks that question with No as the answer Enter gives; true for Yes.
+bool ConfirmOverwrite(const QString &fileName);
 
 } // namespace tabulix

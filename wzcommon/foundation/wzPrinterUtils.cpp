@@ -9,9 +9,15 @@ namespace tabulix {
 
 namespace {
 
-void *numberObject(int number) { return reinterpret_cast<void *>(quintptr(quint32(number))); }
+void *numberObject(int number)
+{
+    return reinterpret_cast<void *>(quintptr(quint32(number)));
+}
 
-void selectPrinter(int index) { Printer().SetPrinterIndex(index); }
+void selectPrinter(int index)
+{
+    Printer().SetPrinterIndex(index);
+}
 
 // Takes the current device mode, lets `change` write into it and hands it
 // back, then selects the printer again so that it takes the settings up.
@@ -156,14 +162,10 @@ TDuplexMode GetPrinterDuplexMode()
     if (!mode)
         return dpmNone;
     switch (mode->dmDuplex) {
-    case DMDUP_SIMPLEX:
-        return dpmSimplex;
-    case DMDUP_HORIZONTAL:
-        return dpmHorz;
-    case DMDUP_VERTICAL:
-        return dpmVert;
-    default:
-        return dpmNone;
+    case DMDUP_SIMPLEX: return dpmSimplex;
+    case DMDUP_HORIZONTAL: return dpmHorz;
+    case DMDUP_VERTICAL: return dpmVert;
+    default: return dpmNone;
     }
 }
 
@@ -187,17 +189,10 @@ void SetPrinterDuplexMode(TDuplexMode Mode)
 {
     writeDeviceMode([Mode](TDeviceMode &m) {
         switch (Mode) {
-        case dpmSimplex:
-            m.dmDuplex = DMDUP_SIMPLEX;
-            break;
-        case dpmHorz:
-            m.dmDuplex = DMDUP_HORIZONTAL;
-            break;
-        case dpmVert:
-            m.dmDuplex = DMDUP_VERTICAL;
-            break;
-        case dpmNone:
-            break;
+        case dpmSimplex: m.dmDuplex = DMDUP_SIMPLEX; break;
+        case dpmHorz: m.dmDuplex = DMDUP_HORIZONTAL; break;
+        case dpmVert: m.dmDuplex = DMDUP_VERTICAL; break;
+        case dpmNone: break;
         }
         m.dmFields |= DM_DUPLEX;
     });
@@ -243,6 +238,18 @@ void SetPrinterPaperSize(int PaperSize)
 void ResetPrinterDeviceMode()
 {
     Printer().ResetDeviceMode();
+}
+
+void SetUsersPrinterPaper()
+{
+    TPrinter &printer = Printer();
+    if (printer.Printers().isEmpty() || !printer.DeviceMode())
+        return;
+    int paper = printer.ChosenPaper();
+    if (paper == 0)
+        paper = printer.backend().defaultDeviceMode(printer.PrinterName()).dmPaperSize;
+    if (paper != 0 && (paper != GetPrinterPaperSize() || !printer.CurrentPaper()))
+        SetPrinterPaperSize(paper);
 }
 
 } // namespace tabulix

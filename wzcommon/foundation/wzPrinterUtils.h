@@ -60,6 +60,10 @@ void SetPrinterCollate(bool Collate);
 void SetPrinterDuplexMode(TDuplexMode Mode);
 void SetPrinterPaperSize(int PaperSize);
 void ResetPrinterDeviceMode();
+// The paper of a report that names none: the one chosen in Printer Setup for
+// the current printer, else the printer's default; never the paper that a
+// report printed before set. Nothing without a printer.
+void SetUsersPrinterPaper();
 
 // How many copies one job may ask for. The device mode keeps the count in
 // 16 bits; a larger number is a slip or a crafted file, never a wish.

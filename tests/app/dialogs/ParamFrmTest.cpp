@@ -9,8 +9,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 
 using namespace tabulix;
@@ -78,6 +81,48 @@ TEST_F(ParamFrmGui, EverySecondDialogStandsTwentyPixelsLowerAndRight)
     // The first stands over the middle of its owner.
     const QPoint middle = QRect(places[0], TParamFrm(&owner).size()).center();
     EXPECT_LE((middle - owner.geometry().center()).manhattanLength(), 4);
+}
+
+// Once more under a window manager, whose frame is kept as a picture.
+class ParamFrmX11Gui : public ParamFrmGui {};
+
+// The caption names the parameter; the window manager's title bar shows
+// it whole beside its buttons.
+TEST_F(ParamFrmX11Gui, TheTitleBarShowsTheWholeCaption)
+{
+    // The title font and buttons of the window manager the tests run under
+    // (openbox: "sans" 8 pt bold; icon, iconify, maximize and close).
+    QFont titleFont(QStringLiteral("Sans"), 8);
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    const int buttons = 4 * (title.height() + 8);
+    struct Case {
+        QString name;
+        int index;
+    } cases[] = {{QStringLiteral("DateFrom"), 0},
+                 {QStringLiteral("CUSTOMER"), 1},
+                 {QStringLiteral("OrderDateFromInclusive"), 0}};
+    for (const Case &c : cases) {
+        TParamFrm dialog;
+        showParam(dialog, param(c.name, ftDate, c.index));
+        const QString caption = QStringLiteral("Query parameter (%1): %2").arg(c.index + 1).arg(c.name);
+        EXPECT_EQ(dialog.windowTitle(), caption);
+        EXPECT_GE(dialog.width(), title.horizontalAdvance(caption) + buttons) << c.name.toStdString();
+        // The controls stretch with it: nothing beyond the right edge.
+        for (QWidget *control : {static_cast<QWidget *>(dialog.ValueCombo), static_cast<QWidget *>(dialog.CancelBtn),
+                                 static_cast<QWidget *>(dialog.NullCheck), static_cast<QWidget *>(dialog.Label3)})
+            EXPECT_LE(control->geometry().right(), dialog.width() - 8) << control->objectName().toStdString();
+        EXPECT_EQ(dialog.width() - dialog.ValueCombo->geometry().right(), 13);
+        QImage picture = grabImage(&dialog);
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QTest::qWait(300);
+            picture = dialog.screen()
+                          ->grabWindow(0, dialog.frameGeometry().x(), dialog.frameGeometry().y(),
+                                       dialog.frameGeometry().width(), dialog.frameGeometry().height())
+                          .toImage();
+        }
+        keepArtefact(picture, "dialogs", QStringLiteral("param-caption-") + c.name);
+    }
 }
 
 TEST_F(ParamFrmGui, TypeBoxSelectsTheParametersType)

@@ -25,6 +25,8 @@
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportParams.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +35,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #define slots Q_SLOTS
 #include <Qsci/qscilexerxml.h>
@@ -338,6 +341,92 @@ TEST_F(DataPanelGui, TheOpenButtonShowsTheRowsAndTheGridButtonsFollow)
     EXPECT_FALSE(open->Down());
     EXPECT_FALSE(fix->isEnabled());
     EXPECT_FALSE(single->isEnabled());
+}
+
+// A table opened on the Data Source tab, its rows copied out of the grid as
+// a user copies them: a drag with the mouse over a rectangle of cells, the
+// pointer passing every cell on its way as the window system reports it,
+// then Ctrl+C.
+TEST_F(DataPanelGui, ADragOverTheGridsCellsCopiesEveryRowAndColumnOfIt)
+{
+    const QString people = makePeople(home.path("people.sqlite"));
+    PanelForm form;
+    form.resize(900, 600);
+    openRepository(form);
+    form.DBConnectionInfoList()->Add(*sqliteAttrs("People", people));
+    form.DataPanel().UpdateMRUDBList();
+    tabulix::test::showActive(&form);
+    form.SetDesignTab(TDesignTab::DataSource);
+    choose(form, "People");
+    tabulix::test::clickIndicator(form.DataPanel().Controls().RBtnTable);
+    tabulix::test::typeInto(form.DataPanel().Controls().CmbTableName, "PEOPLE");
+    clickButton(form, "OpenDSBtn");
+    ASSERT_TRUE(form.DataSheet().IsOpen()) << (prompts.isEmpty() ? "" : prompts[0].Message.toStdString());
+    TwzDBGridEx *grid = form.DataSheet().Grid();
+    ASSERT_TRUE(grid->isVisible());
+    ASSERT_EQ(grid->ColumnCount(), 5);
+    QCoreApplication::processEvents();
+
+    // Through the window as the window system delivers the pointer: the
+    // press, moves over the cells between, the release.
+    QWindow *window = form.windowHandle();
+    ASSERT_TRUE(window);
+    const auto at = [&](int col, int row) {
+        return window->mapFromGlobal(grid->viewport()->mapToGlobal(grid->GetCellRect(col, row).center()));
+    };
+    const int first = grid->IndicatorOffset();
+    const int top = grid->TitleOffset();
+    QApplication::clipboard()->clear();
+    // NAME to AGE of the first three rows.
+    QTest::mousePress(window, Qt::LeftButton, {}, at(first + 1, top));
+    for (const QPoint &cell : {QPoint(1, 0), QPoint(2, 0), QPoint(2, 1), QPoint(3, 1), QPoint(3, 2)}) {
+        const QPoint from = at(first + cell.x(), top + cell.y());
+        QTest::mouseMove(window, from + QPoint(3, 1));
+        QTest::mouseMove(window, from);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(first + 3, top + 2));
+    EXPECT_EQ(grid->CellSelection(), (TGridRect{first + 1, top, first + 3, top + 2}));
+    tabulix::test::keepArtefact(tabulix::test::grabImage(tabulix::test::namedPart<QWidget>(form, "TabData")), "app",
+                                "data-grid-cell-selection");
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    const QStringList rows = sqliteRows(people, "select NAME, CITY, AGE from PEOPLE order by ID limit 3");
+    QString expected;
+    for (const QString &row : rows)
+        expected += QString(row).replace('|', '\t') + "\r\n";
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected.toStdString());
+
+    // The whole table: from the last row's last cell up to the first one.
+    QApplication::clipboard()->clear();
+    QTest::mousePress(window, Qt::LeftButton, {}, at(first + 4, top + 3));
+    for (int row = 3; row >= 0; --row)
+        for (int col = 4; col >= 0; --col)
+            QTest::mouseMove(window, at(first + col, top + row));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(first, top));
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    expected.clear();
+    for (const QString &row : sqliteRows(people, "select * from PEOPLE order by ID"))
+        expected += QString(row).replace('|', '\t') + "\r\n";
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), expected.toStdString());
+
+    // A drag that starts on the current cell: the press that opens its
+    // editor starts the selection all the same.
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(first, top + 1));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QApplication::clipboard()->clear();
+    QTest::mousePress(window, Qt::LeftButton, {}, at(first, top + 1));
+    for (const QPoint &cell : {QPoint(0, 1), QPoint(1, 1), QPoint(1, 2)}) {
+        const QPoint to = at(first + cell.x(), top + cell.y());
+        QTest::mouseMove(window, to + QPoint(2, 1));
+        QTest::mouseMove(window, to);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(first + 1, top + 2));
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "2\tBob\r\n3\tCleo\r\n");
+
+    // A click without a drag copies the one value clicked.
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(first + 2, top + 1));
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "Rome");
 }
 
 TEST_F(DataPanelGui, UserNamesAreRememberedPerDatabaseMostRecentFirst)

@@ -619,6 +619,8 @@ TEST_F(FileCommandsGui, RenameKeepsALowerCaseExtensionAndAsksBeforeReplacing)
     open(form, 4);
     // The rename dialog is answered with the new name typed in.
     QString typed;
+    bool enterInBox = false;
+    QString defaultButton;
     TScopedPromptHandler real([&](const TPromptRequest &request) -> std::optional<int> {
         if (request.Dialog == "Rename") {
             QTimer::singleShot(0, [&] {
@@ -632,6 +634,10 @@ TEST_F(FileCommandsGui, RenameKeepsALowerCaseExtensionAndAsksBeforeReplacing)
             return std::nullopt;
         }
         prompts << request;
+        if (enterInBox) {
+            tabulix::test::pressEnterInNextMessageBox(defaultButton, "rename-overwrite-question");
+            return std::nullopt;
+        }
         return answer;
     });
     form.Grid->SetRow(rowOf(form, "C.DTT"));
@@ -643,14 +649,17 @@ TEST_F(FileCommandsGui, RenameKeepsALowerCaseExtensionAndAsksBeforeReplacing)
     EXPECT_EQ(QFileInfo(form.RowDescr(form.SelectedRow())->FileName).fileName(), "Renamed.dtt");
     EXPECT_TRUE(prompts.isEmpty());
 
-    // Onto an existing file: No keeps both, Yes replaces.
+    // Onto an existing file: Enter in the question takes its default, No,
+    // and keeps both; Yes replaces.
     typed = "b";
-    answer = IDNO;
+    enterInBox = true;
     tabulix::test::clickCommand(form, TForm1::TCommand::NRename);
+    enterInBox = false;
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message,
               QStringLiteral("File %1 already exists. Overwrite?").arg(QDir::toNativeSeparators(folder + "/b.dtt")));
     EXPECT_EQ(prompts[0].Icon, MB_ICONEXCLAMATION);
+    EXPECT_EQ(defaultButton, "NoBtn");
     EXPECT_EQ(descriptionIn(folder + "/b.dtt"), "Stock");
     EXPECT_TRUE(QFileInfo::exists(folder + "/Renamed.dtt"));
     answer = IDYES;

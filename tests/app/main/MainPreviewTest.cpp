@@ -762,6 +762,8 @@ TEST_F(RunPreviewGui, TheExportPageNamesTheSelectedReportAndAsksBeforeReplacingA
     // The messages as the user meets them: the overwrite question answered
     // as the test says, and the page as it stands behind the "created" box.
     int overwriteAnswer = IDNO;
+    bool enterInBox = false;
+    QString defaultButton;
     QStringList messages;
     struct Behind {
         bool exportOffered = false;
@@ -771,6 +773,10 @@ TEST_F(RunPreviewGui, TheExportPageNamesTheSelectedReportAndAsksBeforeReplacingA
     QList<Behind> behindCreated;
     TScopedPromptHandler answers([&](const TPromptRequest &request) -> std::optional<int> {
         messages << request.Message;
+        if (request.Buttons == MB_YESNO && enterInBox) {
+            pressEnterInNextMessageBox(defaultButton, "export-overwrite-question");
+            return std::nullopt;
+        }
         if (request.Buttons == MB_YESNO)
             return overwriteAnswer;
         if (TExpOptionsFrm *page = EmbeddedExportOptions(); page && request.Message.contains("has been created")) {
@@ -807,13 +813,16 @@ TEST_F(RunPreviewGui, TheExportPageNamesTheSelectedReportAndAsksBeforeReplacingA
     EXPECT_EQ(dialog->FileEdit->currentText().toStdString(), shortFile.toStdString());
     keepArtefact(grabImage(&main), "app/preview", "export-page-follows-the-selection");
 
-    // The first report's file named by hand: asked, and No keeps it.
+    // The first report's file named by hand: asked, and Enter, taking the
+    // question's default No, keeps it.
     const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(longFile);
     dialog->FileEdit->setEditText(longFile);
     messages.clear();
-    overwriteAnswer = IDNO;
+    enterInBox = true;
     QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    enterInBox = false;
     EXPECT_EQ(messages.join('|').toStdString(), question.toStdString());
+    EXPECT_EQ(defaultButton, "NoBtn");
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));
     EXPECT_TRUE(first.readAll() == firstBytes) << "the first export's bytes are kept";
     first.close();

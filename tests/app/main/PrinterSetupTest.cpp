@@ -10,13 +10,17 @@
 #include "app/dialogs/PrnSetup.h"
 #include "app/main/MainEditors.h"
 #include "app/main/Unit1.h"
+#include "app/main/Unit1Preview.h"
+#include "app/preview/repview.h"
 #include "platform/graphics/Printer.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/foundation/wzPrinterUtils.h"
+#include "wzreport/engine/wzReportOptions.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -119,5 +123,80 @@ TEST_F(PrinterSetupGui, ThePrinterChosenInPrinterSetupIsWhereTheEditorsPrint)
     });
     tabulix::test::clickCommand(form, "NPrinter");
     EXPECT_EQ(Printer().PrinterName(), plain);
+    form.close();
+}
+
+// The paper of each job as the queue holds it, read by pdfinfo from the
+// spooled documents of a stopped queue.
+TEST_F(PrinterSetupGui, AReportNamingNoPaperPrintsOnTheUsersPaperNotOnTheLastReports)
+{
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);
+    // A queue whose own paper is Letter, offering A4 and A5 too.
+    const QString letter = QStringLiteral("TabulixLetter");
+    ASSERT_TRUE(cups.addQueue(letter, QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd")))
+        << cups.error.toStdString();
+    SetPrinterBackend(nullptr);
+    ASSERT_EQ(Printer().PrinterName(), letter);
+
+    TForm1 form;
+    form.resize(1000, 700);
+    showStarted(form);
+    QCoreApplication::processEvents();
+    openSQLiteReportData(*form.Report(), path, "select id, name from t where id <= 60 order by id");
+    layoutRows(*form.Report());
+    form.Pages->setEnabled(true);
+    form.Command(TForm1::TCommand::NPreview)->setEnabled(true);
+    form.Settings.IntegratedPreview = true;
+
+    int jobs = 0;
+    // Tools | Preview by its key, the preview's Print button, and the size
+    // of the job's pages as the queue received them.
+    const auto printedPaper = [&](const QString &paperName) -> QString {
+        form.Report()->PageOptions()->SetPaperSizeName(paperName);
+        pressKey(form, Qt::Key_P, Qt::ControlModifier);
+        TPreviewFrm *preview = PreviewFrm();
+        if (!preview)
+            return QStringLiteral("no preview");
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!preview->Formatting, 30000); }();
+        QTest::mouseClick(preview->PrintBtn, Qt::LeftButton, {}, QPoint(8, 8));
+        ++jobs;
+        QStringList files;
+        for (int i = 0; i < 100 && files.size() < jobs; ++i) {
+            QTest::qWait(100);
+            files = QDir(cups.spoolFolder()).entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name);
+        }
+        if (files.size() < jobs)
+            return QStringLiteral("no job");
+        const QString info = runCupsTool(QStringLiteral("pdfinfo"),
+                                         {cups.spoolFolder() + QLatin1Char('/') + files.at(jobs - 1)});
+        const qsizetype at = info.indexOf(QStringLiteral("Page size:"));
+        return at < 0 ? info : info.mid(at).section(u'\n', 0, 0).simplified();
+    };
+    const QString a4 = QStringLiteral("Page size: 595 x 842 pts (A4)");
+    const QString letterPaper = QStringLiteral("Page size: 612 x 792 pts (letter)");
+    const QString a5 = QStringLiteral("Page size: 420 x 595 pts (A5)");
+
+    EXPECT_EQ(printedPaper(QString()).toStdString(), letterPaper.toStdString());
+    EXPECT_EQ(printedPaper(QStringLiteral("A4")).toStdString(), a4.toStdString());
+    // After the A4 report, one naming no paper: the queue's own paper.
+    EXPECT_EQ(printedPaper(QString()).toStdString(), letterPaper.toStdString());
+
+    // A5 chosen in Options ▸ Printer Setup… is the paper of every report
+    // that names none, also after one that names A4.
+    whenShown<TPrnSetupFrm>([](TPrnSetupFrm *dialog) {
+        chooseInList(dialog->PaperCombo, QStringLiteral("A5"));
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    const TScopedPromptHandler realSetup([](const TPromptRequest &request) -> std::optional<int> {
+        if (request.Dialog == u"PrinterSetup")
+            return std::nullopt;
+        return EscapeAnswer(request.Buttons);
+    });
+    tabulix::test::clickCommand(form, "NPrinter");
+    EXPECT_EQ(printedPaper(QStringLiteral("A4")).toStdString(), a4.toStdString());
+    EXPECT_EQ(printedPaper(QString()).toStdString(), a5.toStdString());
+    keepArtefact(grabImage(&form), "app/main", "printed-on-the-users-paper");
+    FreeMainPreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     form.close();
 }

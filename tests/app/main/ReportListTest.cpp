@@ -499,6 +499,7 @@ TEST_F(ReportListGui, DroppedFoldersAndFilesReachTheFolderRepository)
     EXPECT_EQ(prompts[0].Message,
               "File " + QDir::toNativeSeparators(folder + "/a.dtt") + " already exists. Overwrite?");
     EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
+    EXPECT_EQ(prompts[0].DefaultButton, 2) << "Enter must not replace the file";
     EXPECT_EQ(prompts[0].Icon, MB_ICONEXCLAMATION);
     EXPECT_EQ(form.Grid->RowCount(), 4) << "the list was read again";
     EXPECT_TRUE(sameFiles(outside + "/new.dtt", folder + "/new.dtt"));

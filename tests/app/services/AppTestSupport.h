@@ -6,6 +6,7 @@
 
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
+#include "app/services/Prompt.h"
 #include "app/services/myutils.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
@@ -18,9 +19,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QList>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -225,6 +229,25 @@ inline QString savePrepared(const QString &path, const QString &description, con
     report.SaveStaticReport(path);
     report.UnloadPreview();
     return path;
+}
+
+// Presses Enter in the message box as soon as it is open, as a user who
+// takes the answer the box offers; notes which button was the default and
+// keeps a picture of the box under `picture` when one is named.
+inline void pressEnterInNextMessageBox(QString &defaultButton, const QString &picture = QString())
+{
+    QTimer::singleShot(0, [&defaultButton, picture] {
+        TPromptFrm *box = TPromptFrm::Current();
+        ASSERT_NE(box, nullptr);
+        box->activateWindow();
+        (void)QTest::qWaitForWindowActive(box);
+        for (QPushButton *button : box->findChildren<QPushButton *>())
+            if (button->isDefault())
+                defaultButton = button->objectName();
+        if (!picture.isEmpty())
+            keepArtefact(grabImage(box), QStringLiteral("app"), picture);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : static_cast<QWidget *>(box), Qt::Key_Return);
+    });
 }
 
 } // namespace tabulix::test

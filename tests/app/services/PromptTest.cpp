@@ -133,6 +133,49 @@ TEST_F(PromptGui, ButtonSetsShowTheirButtonsAndAnswer)
     }
 }
 
+TEST_F(PromptGui, EnterGivesTheDefaultButtonsAnswerAndNoIsTheDefaultOfAReplaceQuestion)
+{
+    struct Case {
+        int buttons;
+        const char *defaultButton;
+        int enter;
+    } cases[] = {
+        {MB_OK, "YesBtn", IDOK},
+        {MB_YESNO, "YesBtn", IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, "NoBtn", IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, "NoBtn", IDNO},
+        {MB_OKCANCEL | MB_DEFBUTTON2, "CancelBtn", IDCANCEL},
+    };
+    for (const Case &c : cases) {
+        QString focused, isDefault;
+        const int result = promptAndAnswer("Replace the file?", c.buttons, [&](TPromptFrm *box) {
+            focused = box->focusWidget() ? box->focusWidget()->objectName() : QString();
+            for (TWZButton *b : {box->YesBtn, box->NoBtn, box->CancelBtn})
+                if (b->isDefault())
+                    isDefault += b->objectName();
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : static_cast<QWidget *>(box), Qt::Key_Return);
+        });
+        EXPECT_EQ(isDefault, c.defaultButton) << c.buttons;
+        EXPECT_EQ(focused, c.defaultButton) << c.buttons;
+        EXPECT_EQ(result, c.enter) << c.buttons;
+    }
+
+    // A question of the layers below that would replace something asks
+    // with No as its default; others keep Yes.
+    InstallApplicationPromptSeams();
+    QList<TPromptRequest> seen;
+    TScopedPromptHandler handler([&](const TPromptRequest &request) -> std::optional<int> {
+        seen << request;
+        return IDNO;
+    });
+    EXPECT_FALSE(askConfirmation("a.pdf already exists. Replace it?", ConfirmDefault::No));
+    EXPECT_FALSE(askConfirmation("Delete record?"));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].Buttons, MB_YESNO);
+    EXPECT_EQ(seen[0].DefaultButton, 2);
+    EXPECT_EQ(seen[1].DefaultButton, 1);
+}
+
 TEST_F(PromptGui, ShortLineIsCentredAndLongLineWrapsAtOnePointEightTimesTheMinimum)
 {
     TPromptFrm box;

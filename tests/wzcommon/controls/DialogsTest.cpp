@@ -2,18 +2,18 @@
 
 #include "tests/support/GuiTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QAbstractItemView>
 #include <QCompleter>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -87,7 +87,8 @@ TEST_F(FileDialogGui, WithoutCheckParamsTheDialogHasNoStrip)
     bool hadStrip = true;
     whenOpen([&](QFileDialog *dialog) {
         hadStrip = dialog->findChild<QWidget *>(QStringLiteral("wzDialogStrip")) != nullptr;
-        EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")}));
+        EXPECT_EQ(dialog->nameFilters(),
+                  (QStringList{QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")}));
         typeName(dialog, QStringLiteral("a.txt"));
     });
     ASSERT_TRUE(open.Execute());
@@ -181,9 +182,11 @@ TEST_F(FileDialogGui, SaveAsksTheOverwriteQuestionThroughThePromptSeam)
     save.InitialDir = dir.path();
     save.Options |= ofOverwritePrompt;
     QStringList questions;
+    QList<ConfirmDefault> defaults;
     bool answer = false;
-    ScopedConfirmHandler confirm([&](const QString &q) {
+    ScopedConfirmHandler confirm([&](const QString &q, ConfirmDefault defaultAnswer) {
         questions << q;
+        defaults << defaultAnswer;
         return answer;
     });
     bool stayedOpen = false;
@@ -197,6 +200,8 @@ TEST_F(FileDialogGui, SaveAsksTheOverwriteQuestionThroughThePromptSeam)
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(questions.value(0), OverwriteQuestion(existing));
+    // Enter must not replace the file.
+    EXPECT_EQ(defaults, (QList<ConfirmDefault>{ConfirmDefault::No, ConfirmDefault::No}));
     EXPECT_EQ(save.FileName, existing);
 
     // A new name is not questioned.
@@ -204,6 +209,13 @@ TEST_F(FileDialogGui, SaveAsksTheOverwriteQuestionThroughThePromptSeam)
     ASSERT_TRUE(save.Execute());
     EXPECT_EQ(questions.size(), 2) << questions.join(u'|').toStdString();
     EXPECT_EQ(save.FileName, dir.filePath(QStringLiteral("new.pdf"))) << save.FileName.toStdString();
+
+    // A file chosen through the seam's handler is asked about the same way.
+    defaults.clear();
+    const ScopedFileRequestHandler chosen([&](const FileRequest &) { return std::optional<QString>(existing); });
+    answer = false;
+    EXPECT_FALSE(save.Execute());
+    EXPECT_EQ(defaults, QList<ConfirmDefault>{ConfirmDefault::No});
 }
 
 TEST_F(FileDialogGui, FolderDialogStartsAtTheFolderWithoutItsTrailingSlash)
