@@ -162,6 +162,19 @@ QString textBeyondDateTime(const QDate &date, const QTime *time)
     return text;
 }
 
+// A decimal's text as AsString gives it: with the decimal separator of the
+// settings, the values of no number as FloatToStr writes them.
+QString decimalString(const QString &plain)
+{
+    const QChar separator = DefaultFormatSettings().DecimalSeparator;
+    if (!plain.isEmpty() && (plain.back() == QLatin1Char('y') || plain.back() == QLatin1Char('N')))
+        return FloatToStr(DecimalTextToFloat(plain));
+    if (separator == QLatin1Char('.'))
+        return plain;
+    QString text = plain;
+    return text.replace(QLatin1Char('.'), separator);
+}
+
 [[noreturn]] void conversionFailed(const QVariant &value, TFieldType type)
 {
     const char *what = type == ftBoolean         ? "boolean"
@@ -182,6 +195,8 @@ int StoredMetaTypeId(TFieldType type)
         return QMetaType::Bool;
     if (IsIntegerDataType(type))
         return QMetaType::LongLong;
+    if (IsDecimalDataType(type))
+        return QMetaType::QString;
     if (IsFloatDataType(type))
         return QMetaType::Double;
     if (type == ftDate)
@@ -269,6 +284,26 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
             conversionFailed(value, type);
         return n;
     }
+    if (IsDecimalDataType(type)) {
+        // The server's digits as they came: a double would keep 17 of them.
+        if (id == QMetaType::QString || id == QMetaType::QByteArray) {
+            const QString text = value.toString();
+            if (IsPlainDecimalText(text))
+                return id == QMetaType::QString ? value : QVariant(text);
+            QString plain;
+            if (!TryDecimalText(text, plain))
+                conversionFailed(value, type);
+            return plain;
+        }
+        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::ULongLong
+            || id == QMetaType::Short || id == QMetaType::UShort || id == QMetaType::Long || id == QMetaType::ULong)
+            return value.toString();
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            conversionFailed(value, type);
+        return DecimalTextOfFloat(d);
+    }
     if (IsFloatDataType(type)) {
         if (id == QMetaType::Double)
             return value;
@@ -349,13 +384,21 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
     return value.toString();
 }
 
-int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
+int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive, TFieldType type)
 {
     const bool an = !a.isValid() || a.isNull();
     const bool bn = !b.isValid() || b.isNull();
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     const int id = a.metaType().id();
+    if (IsDecimalDataType(type)) {
+        if (id == QMetaType::QString && b.metaType().id() == QMetaType::QString)
+            return CompareDecimalTexts(*static_cast<const QString *>(a.constData()),
+                                       *static_cast<const QString *>(b.constData()));
+        // A decimal beside a real (another field's): compared as reals.
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     if (id == QMetaType::QString || b.metaType().id() == QMetaType::QString) {
         const int c = QString::compare(a.toString(), b.toString(),
                                        caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
@@ -480,8 +523,25 @@ QString TField::AsString() const
     // What QVariant's conversion gives, without looking the conversion up.
     case QMetaType::Int: return QString::number(*static_cast<const int *>(v.constData()));
     case QMetaType::LongLong: return QString::number(*static_cast<const qlonglong *>(v.constData()));
-    case QMetaType::QString: return *static_cast<const QString *>(v.constData());
+    case QMetaType::QString:
+        if (IsDecimalDataType(m_def.DataType))
+            return decimalString(*static_cast<const QString *>(v.constData()));
+        return *static_cast<const QString *>(v.constData());
     default: return v.toString();
+    }
+}
+
+QString TField::AsDecimalText() const
+{
+    const QVariant &v = m_dataSet->FieldValueRef(m_index);
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (IsDecimalDataType(m_def.DataType) && v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    try {
+        return NormalizeFieldValue(ftFMTBcd, v).toString();
+    } catch (const EConvertError &) {
+        return QString();
     }
 }
 
@@ -513,6 +573,8 @@ double TField::AsFloat() const
         return 0;
     if (IsDateTimeDataType(m_def.DataType))
         return AsDateTime();
+    if (IsDecimalDataType(m_def.DataType) && v.typeId() == QMetaType::QString)
+        return DecimalTextToFloat(*static_cast<const QString *>(v.constData()));
     return NormalizeFieldValue(ftFloat, v).toDouble();
 }
 
@@ -550,8 +612,8 @@ QString TField::DisplayText() const
     if (!v.isValid())
         return QString();
     const TFieldType t = m_def.DataType;
-    if ((t == ftBCD || t == ftFMTBcd) && m_def.Size > 0)
-        return FloatToStrF(v.toDouble(), ffFixed, 18, m_def.Size);
+    if (IsDecimalDataType(t) && m_def.Size > 0)
+        return FormatDecimal(QStringLiteral("0.") + QString(m_def.Size, QLatin1Char('0')), v.toString());
     if (t == ftMemo || t == ftFmtMemo || t == ftOraClob)
         return QStringLiteral("(MEMO)");
     if (t == ftWideMemo)
