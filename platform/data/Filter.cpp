@@ -168,7 +168,9 @@ private:
 class CompareNode : public Node {
 public:
     CompareNode(Operand a, QString op, Operand b, bool ci, bool partial, TFieldType type)
-        : m_a(std::move(a)), m_op(std::move(op)), m_b(std::move(b)), m_ci(ci), m_partial(partial), m_type(type) {}
+        : m_a(std::move(a)), m_op(std::move(op)), m_b(std::move(b)), m_ci(ci), m_partial(partial), m_type(type)
+    {
+    }
     bool Matches(const QVariantList &v) const override
     {
         const QVariant a = valueOf(m_a, v);

@@ -755,15 +755,15 @@ TEST_P(SqlScriptServerDb, DecimalsKeepEveryDigitThroughTheScript)
 {
     TABULIX_OPEN_DB(pg, DbKind::PostgreSQL);
     const Service service = GetParam().kind == DbKind::PostgreSQL ? Service::PostgreSQL
-                          : GetParam().kind == DbKind::MariaDB    ? Service::MariaDB
+                            : GetParam().kind == DbKind::MariaDB  ? Service::MariaDB
                                                                   : Service::Firebird;
     TABULIX_REQUIRE_SERVICE(settings, service);
     const QString source = pg.uniqueName(QStringLiteral("decs"));
     TableGuard sourceGuard(pg.conn(), source);
-    ExecDdl(pg.conn(),
-            QStringLiteral("create table %1 (id integer primary key, big numeric(38,10), small numeric(18,4))")
-                .arg(source),
-            source, true);
+    ExecDdl(
+        pg.conn(),
+        QStringLiteral("create table %1 (id integer primary key, big numeric(38,10), small numeric(18,4))").arg(source),
+        source, true);
     const char *const big[] = {"-9999999999999999999999999999.9999999999", "12345678901234567890.0123456789"};
     const char *const small[] = {"99999999999999.9999", "-12345678901234.5678"};
     for (int i = 0; i < 2; ++i)
@@ -821,12 +821,13 @@ TEST_P(SqlScriptServerDb, DecimalsKeepEveryDigitThroughTheScript)
         SCOPED_TRACE(i + 1);
         const auto value = [&](const char *column) {
             const QString col = db.kind() == DbKind::Firebird ? QString::fromLatin1(column).toUpper()
-                                                               : QString::fromLatin1(column);
+                                                              : QString::fromLatin1(column);
             return clientScalar(service, settings,
                                 QStringLiteral("select %1 from %2 where %3 = %4;")
                                     .arg(db.conn().QuoteIdentifier(col), quoted,
-                                         db.conn().QuoteIdentifier(db.kind() == DbKind::Firebird ? QStringLiteral("ID")
-                                                                                                 : QStringLiteral("id")))
+                                         db.conn().QuoteIdentifier(db.kind() == DbKind::Firebird
+                                                                       ? QStringLiteral("ID")
+                                                                       : QStringLiteral("id")))
                                     .arg(i + 1))
                 .trimmed()
                 .toStdString();
