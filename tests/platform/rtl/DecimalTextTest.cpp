@@ -51,8 +51,9 @@ TEST(DecimalText, PlainFormOfServerAndOtherTexts)
         QString plain;
         const bool ok = TryDecimalText(QString::fromLatin1(c.text), plain);
         EXPECT_EQ(ok, c.plain != nullptr) << c.text;
-        if (ok && c.plain)
+        if (ok && c.plain) {
             EXPECT_EQ(s(plain), c.plain) << c.text;
+        }
     }
     EXPECT_TRUE(IsPlainDecimalText(u"-12345678901234.5678"));
     EXPECT_FALSE(IsPlainDecimalText(u"-0.00"));

@@ -832,8 +832,9 @@ TEST_P(SqlScriptServerDb, DecimalsKeepEveryDigitThroughTheScript)
                 .trimmed()
                 .toStdString();
         };
-        if (wide)
+        if (wide) {
             EXPECT_EQ(value("big"), big[i]) << script.toStdString();
+        }
         EXPECT_EQ(value("small"), small[i]) << script.toStdString();
     }
 }
