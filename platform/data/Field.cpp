@@ -556,9 +556,22 @@ int TField::AsInteger() const
 
 qint64 TField::AsLargeInt() const
 {
-    const QVariant v = AsVariant();
+    QVariant v = AsVariant();
     if (!v.isValid())
         return 0;
+    // A decimal's whole value without the zeros of its scale ("12.00").
+    if (IsDecimalDataType(m_def.DataType) && v.typeId() == QMetaType::QString) {
+        QString text = v.toString();
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        if (point >= 0) {
+            qsizetype end = text.size();
+            while (end > point + 1 && text.at(end - 1) == QLatin1Char('0'))
+                --end;
+            if (end == point + 1)
+                text.truncate(point);
+        }
+        v = text;
+    }
     const QVariant n = NormalizeFieldValue(ftLargeint, v);
     if (n.typeId() == QMetaType::ULongLong)
         throw EConvertError(
@@ -583,6 +596,8 @@ bool TField::AsBoolean() const
     const QVariant v = AsVariant();
     if (!v.isValid())
         return false;
+    if (IsDecimalDataType(m_def.DataType))
+        return AsFloat() != 0;
     return NormalizeFieldValue(ftBoolean, v).toBool();
 }
 
@@ -593,6 +608,9 @@ TDateTime TField::AsDateTime() const
         return 0;
     if (v.metaType().id() == QMetaType::QTime)
         return QTimeToDateTime(v.toTime());
+    // A decimal counts days, as a real does.
+    if (IsDecimalDataType(m_def.DataType))
+        return AsFloat();
     return QDateTimeToDateTime(NormalizeFieldValue(ftDateTime, v).toDateTime());
 }
 

@@ -887,6 +887,13 @@ QString DecimalTextOfFloat(double value)
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    // Most values (amounts, prices) have a short text without an exponent,
+    // found without Qt's shortest-digits search: this runs once per
+    // decimal of every row a driver hands over as a double.
+    char buf[32];
+    const int n = ShortFloatToChars(value, '.', buf);
+    if (n > 0 && std::memchr(buf, 'E', size_t(n)) == nullptr)
+        return QString::fromLatin1(buf, n);
     QString plain;
     TryDecimalText(QString::number(value, 'g', QLocale::FloatingPointShortest), plain);
     return plain;

@@ -74,6 +74,20 @@ TEST(DecimalField, KeepsEveryDigitAndConvertsOnlyWhenAsked)
         EXPECT_EQ(amount->AsDecimalText(), QStringLiteral("-9999999999999999999999999999.9999999999"));
     }
 
+    // The other conversions read the value, not the text.
+    ds->First();
+    ds->Next();
+    ds->Next();
+    EXPECT_THROW(amount->AsInteger(), EConvertError);
+    EXPECT_TRUE(amount->AsBoolean());
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("amount"))->SetAsString(QStringLiteral("-12.0000000000"));
+    EXPECT_EQ(amount->AsLargeInt(), -12);
+    EXPECT_EQ(amount->AsDateTime(), -12);
+    ds->FieldByName(QStringLiteral("amount"))->SetAsString(QStringLiteral("0.000"));
+    EXPECT_FALSE(amount->AsBoolean());
+    ds->Cancel();
+
     ds->Edit();
     EXPECT_THROW(ds->FieldByName(QStringLiteral("amount"))->SetAsString(QStringLiteral("12abc")), EConvertError);
     ds->Cancel();

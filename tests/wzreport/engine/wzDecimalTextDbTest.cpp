@@ -47,28 +47,28 @@ TEST_F(DecimalTextDb, DataTextsShowTheServersDigits)
         TWZDBText t(report.Bands[4]);
         t.SetText(QString::fromLatin1(field));
         t.SetMask(QString::fromLatin1(mask));
-        return t.GetValue();
+        return t.GetValue().toStdString();
     };
     ScopedFormatSettings settings;
     settings->DecimalSeparator = QLatin1Char('.');
     settings->ThousandSeparator = QLatin1Char(',');
     data.DatasetFirst();
-    EXPECT_EQ(text("big", ""), QStringLiteral("-9999999999999999999999999999.9999999999"));
-    EXPECT_EQ(text("big", "0.0000000000"), QStringLiteral("-9999999999999999999999999999.9999999999"));
-    EXPECT_EQ(text("big", "#,##0.00"), QStringLiteral("-10,000,000,000,000,000,000,000,000,000.00"));
-    EXPECT_EQ(text("small", ""), QStringLiteral("99999999999999.9999"));
-    EXPECT_EQ(text("small", "#,##0.0000"), QStringLiteral("99,999,999,999,999.9999"));
-    EXPECT_EQ(text("small", "0.00"), QStringLiteral("100000000000000.00"));
+    EXPECT_EQ(text("big", ""), "-9999999999999999999999999999.9999999999");
+    EXPECT_EQ(text("big", "0.0000000000"), "-9999999999999999999999999999.9999999999");
+    EXPECT_EQ(text("big", "#,##0.00"), "-10,000,000,000,000,000,000,000,000,000.00");
+    EXPECT_EQ(text("small", ""), "99999999999999.9999");
+    EXPECT_EQ(text("small", "#,##0.0000"), "99,999,999,999,999.9999");
+    EXPECT_EQ(text("small", "0.00"), "100000000000000.00");
     data.DatasetNext();
-    EXPECT_EQ(text("big", ""), QStringLiteral("12345678901234567890.0123456789"));
-    EXPECT_EQ(text("big", "#,##0.000"), QStringLiteral("12,345,678,901,234,567,890.012"));
-    EXPECT_EQ(text("small", "0.0000"), QStringLiteral("-12345678901234.5678"));
-    EXPECT_EQ(text("small", "0.000;(0.000)"), QStringLiteral("(12345678901234.568)"));
+    EXPECT_EQ(text("big", ""), "12345678901234567890.0123456789");
+    EXPECT_EQ(text("big", "#,##0.000"), "12,345,678,901,234,567,890.012");
+    EXPECT_EQ(text("small", "0.0000"), "-12345678901234.5678");
+    EXPECT_EQ(text("small", "0.000;(0.000)"), "(12345678901234.568)");
     // The user's decimal comma shows in the value and under a mask.
     settings->DecimalSeparator = QLatin1Char(',');
     settings->ThousandSeparator = QLatin1Char('.');
-    EXPECT_EQ(text("small", ""), QStringLiteral("-12345678901234,5678"));
-    EXPECT_EQ(text("small", "#,##0.0000"), QStringLiteral("-12.345.678.901.234,5678"));
+    EXPECT_EQ(text("small", ""), "-12345678901234,5678");
+    EXPECT_EQ(text("small", "#,##0.0000"), "-12.345.678.901.234,5678");
 }
 
 } // namespace
