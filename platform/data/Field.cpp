@@ -175,6 +175,14 @@ QString decimalString(const QString &plain)
     return text.replace(QLatin1Char('.'), separator);
 }
 
+// A stored decimal (its text, or a double) as a plain decimal text.
+QString plainDecimalOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    return DecimalTextOfFloat(v.toDouble());
+}
+
 [[noreturn]] void conversionFailed(const QVariant &value, TFieldType type)
 {
     const char *what = type == ftBoolean         ? "boolean"
@@ -195,8 +203,6 @@ int StoredMetaTypeId(TFieldType type)
         return QMetaType::Bool;
     if (IsIntegerDataType(type))
         return QMetaType::LongLong;
-    if (IsDecimalDataType(type))
-        return QMetaType::QString;
     if (IsFloatDataType(type))
         return QMetaType::Double;
     if (type == ftDate)
@@ -298,17 +304,25 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
         if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::ULongLong
             || id == QMetaType::Short || id == QMetaType::UShort || id == QMetaType::Long || id == QMetaType::ULong)
             return value.toString();
+        // A double is the value itself (a SQLite real, a value typed in):
+        // turning it into text would cost every row and gain no digit.
+        if (id == QMetaType::Double)
+            return value;
         bool ok = false;
         const double d = value.toDouble(&ok);
         if (!ok)
             conversionFailed(value, type);
-        return DecimalTextOfFloat(d);
+        return d;
     }
     if (IsFloatDataType(type)) {
         if (id == QMetaType::Double)
             return value;
         bool ok = false;
-        double d = id == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
+        // Read in place: drivers that keep decimals as text (MySQL's at
+        // high precision) hand over every real as text too.
+        double d = id == QMetaType::QString
+                       ? QStringView(*static_cast<const QString *>(value.constData())).trimmed().toDouble(&ok)
+                       : value.toDouble(&ok);
         if (!ok)
             conversionFailed(value, type);
         return d;
@@ -391,14 +405,8 @@ int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitiv
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     const int id = a.metaType().id();
-    if (IsDecimalDataType(type)) {
-        if (id == QMetaType::QString && b.metaType().id() == QMetaType::QString)
-            return CompareDecimalTexts(*static_cast<const QString *>(a.constData()),
-                                       *static_cast<const QString *>(b.constData()));
-        // A decimal beside a real (another field's): compared as reals.
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
+    if (IsDecimalDataType(type) && (id == QMetaType::QString || b.metaType().id() == QMetaType::QString))
+        return CompareDecimalTexts(plainDecimalOf(a), plainDecimalOf(b));
     if (id == QMetaType::QString || b.metaType().id() == QMetaType::QString) {
         const int c = QString::compare(a.toString(), b.toString(),
                                        caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
@@ -536,10 +544,8 @@ QString TField::AsDecimalText() const
     const QVariant &v = m_dataSet->FieldValueRef(m_index);
     if (!v.isValid() || v.isNull())
         return QString();
-    if (IsDecimalDataType(m_def.DataType) && v.typeId() == QMetaType::QString)
-        return *static_cast<const QString *>(v.constData());
     try {
-        return NormalizeFieldValue(ftFMTBcd, v).toString();
+        return plainDecimalOf(NormalizeFieldValue(ftFMTBcd, v));
     } catch (const EConvertError &) {
         return QString();
     }
@@ -631,7 +637,7 @@ QString TField::DisplayText() const
         return QString();
     const TFieldType t = m_def.DataType;
     if (IsDecimalDataType(t) && m_def.Size > 0)
-        return FormatDecimal(QStringLiteral("0.") + QString(m_def.Size, QLatin1Char('0')), v.toString());
+        return FormatDecimal(QStringLiteral("0.") + QString(m_def.Size, QLatin1Char('0')), plainDecimalOf(v));
     if (t == ftMemo || t == ftFmtMemo || t == ftOraClob)
         return QStringLiteral("(MEMO)");
     if (t == ftWideMemo)

@@ -112,7 +112,7 @@ private:
 
 // Converts a value to the form a dataset stores for the field type: integers
 // as qlonglong, floats as double, decimals as their plain text
-// (IsPlainDecimalText), dates as QDate, times as QTime,
+// (IsPlainDecimalText) or, given as a double, as that double, dates as QDate, times as QTime,
 // timestamps as QDateTime, binaries as QByteArray, text as QString; null as an
 // invalid QVariant. Raises EConvertError for a value that does not fit.
 QVariant NormalizeFieldValue(TFieldType type, const QVariant &value);
@@ -133,12 +133,14 @@ inline bool IsNormalizedFieldValue(TFieldType type, int storedId, const QVariant
     const int id = d.typeId();
     if (id == QMetaType::UnknownType)
         return true;
+    // A decimal is kept as the server's text, or as the double a driver
+    // handed over, which is its value.
+    if ((type == ftBCD || type == ftFMTBcd) && id == QMetaType::QString && !d.is_null)
+        return IsPlainDecimalText(*static_cast<const QString *>(value.constData()));
     if (id != storedId || d.is_null)
         return false;
     if (id == QMetaType::QDateTime || type == ftFixedChar || type == ftFixedWideChar)
         return IsNormalizedSpecialValue(value);
-    if (type == ftBCD || type == ftFMTBcd)
-        return IsPlainDecimalText(*static_cast<const QString *>(value.constData()));
     return true;
 }
 
