@@ -168,7 +168,9 @@ void TDataSet::Refresh()
             const int id = m_view.at(p);
             bool same = true;
             for (int k = 0; same && k < keyIndexes.size(); ++k)
-                same = CompareFieldValues(m_rows.Value(id, keyIndexes[k]), keyValues.at(k)) == 0;
+                same = CompareFieldValues(m_rows.Value(id, keyIndexes[k]), keyValues.at(k), false,
+                                          m_fieldDefs[keyIndexes[k]].DataType)
+                       == 0;
             if (same)
                 position = p;
         }
@@ -509,12 +511,15 @@ void TDataSet::RebuildView(int keepRowId)
             for (size_t k = 0; k < width; ++k)
                 m_rows.ReadValue(id, keys[qsizetype(k)].field, keyValues[size_t(id) * width + k]);
         }
+        std::vector<TFieldType> keyTypes(width);
+        for (size_t k = 0; k < width; ++k)
+            keyTypes[k] = m_fieldDefs[keys[qsizetype(k)].field].DataType;
         std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
             const QVariant *va = &keyValues[size_t(a) * width];
             const QVariant *vb = &keyValues[size_t(b) * width];
             for (size_t k = 0; k < width; ++k) {
                 const SortKey &key = keys[qsizetype(k)];
-                const int c = CompareFieldValues(va[k], vb[k], key.caseInsensitive);
+                const int c = CompareFieldValues(va[k], vb[k], key.caseInsensitive, keyTypes[k]);
                 if (c != 0)
                     return key.descending ? c > 0 : c < 0;
             }
@@ -804,7 +809,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLoca
                 hit = partial ? v.toString().startsWith(want.toString(), cs)
                               : v.toString().compare(want.toString(), cs) == 0;
             } else {
-                hit = CompareFieldValues(v, want) == 0;
+                hit = CompareFieldValues(v, want, false, m_fieldDefs[fields[k]].DataType) == 0;
             }
         }
         if (hit) {

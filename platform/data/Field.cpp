@@ -162,6 +162,27 @@ QString textBeyondDateTime(const QDate &date, const QTime *time)
     return text;
 }
 
+// A decimal's text as AsString gives it: with the decimal separator of the
+// settings, the values of no number as FloatToStr writes them.
+QString decimalString(const QString &plain)
+{
+    const QChar separator = DefaultFormatSettings().DecimalSeparator;
+    if (!plain.isEmpty() && (plain.back() == QLatin1Char('y') || plain.back() == QLatin1Char('N')))
+        return FloatToStr(DecimalTextToFloat(plain));
+    if (separator == QLatin1Char('.'))
+        return plain;
+    QString text = plain;
+    return text.replace(QLatin1Char('.'), separator);
+}
+
+// A stored decimal (its text, or a double) as a plain decimal text.
+QString plainDecimalOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(v.constData());
+    return DecimalTextOfFloat(v.toDouble());
+}
+
 [[noreturn]] void conversionFailed(const QVariant &value, TFieldType type)
 {
     const char *what = type == ftBoolean         ? "boolean"
@@ -269,11 +290,39 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
             conversionFailed(value, type);
         return n;
     }
+    if (IsDecimalDataType(type)) {
+        // The server's digits as they came: a double would keep 17 of them.
+        if (id == QMetaType::QString || id == QMetaType::QByteArray) {
+            const QString text = value.toString();
+            if (IsPlainDecimalText(text))
+                return id == QMetaType::QString ? value : QVariant(text);
+            QString plain;
+            if (!TryDecimalText(text, plain))
+                conversionFailed(value, type);
+            return plain;
+        }
+        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::ULongLong
+            || id == QMetaType::Short || id == QMetaType::UShort || id == QMetaType::Long || id == QMetaType::ULong)
+            return value.toString();
+        // A double is the value itself (a SQLite real, a value typed in):
+        // turning it into text would cost every row and gain no digit.
+        if (id == QMetaType::Double)
+            return value;
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            conversionFailed(value, type);
+        return d;
+    }
     if (IsFloatDataType(type)) {
         if (id == QMetaType::Double)
             return value;
         bool ok = false;
-        double d = id == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
+        // Read in place: drivers that keep decimals as text (MySQL's at
+        // high precision) hand over every real as text too.
+        double d = id == QMetaType::QString
+                       ? QStringView(*static_cast<const QString *>(value.constData())).trimmed().toDouble(&ok)
+                       : value.toDouble(&ok);
         if (!ok)
             conversionFailed(value, type);
         return d;
@@ -349,13 +398,15 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
     return value.toString();
 }
 
-int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
+int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive, TFieldType type)
 {
     const bool an = !a.isValid() || a.isNull();
     const bool bn = !b.isValid() || b.isNull();
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     const int id = a.metaType().id();
+    if (IsDecimalDataType(type) && (id == QMetaType::QString || b.metaType().id() == QMetaType::QString))
+        return CompareDecimalTexts(plainDecimalOf(a), plainDecimalOf(b));
     if (id == QMetaType::QString || b.metaType().id() == QMetaType::QString) {
         const int c = QString::compare(a.toString(), b.toString(),
                                        caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
@@ -480,8 +531,23 @@ QString TField::AsString() const
     // What QVariant's conversion gives, without looking the conversion up.
     case QMetaType::Int: return QString::number(*static_cast<const int *>(v.constData()));
     case QMetaType::LongLong: return QString::number(*static_cast<const qlonglong *>(v.constData()));
-    case QMetaType::QString: return *static_cast<const QString *>(v.constData());
+    case QMetaType::QString:
+        if (IsDecimalDataType(m_def.DataType))
+            return decimalString(*static_cast<const QString *>(v.constData()));
+        return *static_cast<const QString *>(v.constData());
     default: return v.toString();
+    }
+}
+
+QString TField::AsDecimalText() const
+{
+    const QVariant &v = m_dataSet->FieldValueRef(m_index);
+    if (!v.isValid() || v.isNull())
+        return QString();
+    try {
+        return plainDecimalOf(NormalizeFieldValue(ftFMTBcd, v));
+    } catch (const EConvertError &) {
+        return QString();
     }
 }
 
@@ -496,9 +562,22 @@ int TField::AsInteger() const
 
 qint64 TField::AsLargeInt() const
 {
-    const QVariant v = AsVariant();
+    QVariant v = AsVariant();
     if (!v.isValid())
         return 0;
+    // A decimal's whole value without the zeros of its scale ("12.00").
+    if (IsDecimalDataType(m_def.DataType) && v.typeId() == QMetaType::QString) {
+        QString text = v.toString();
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        if (point >= 0) {
+            qsizetype end = text.size();
+            while (end > point + 1 && text.at(end - 1) == QLatin1Char('0'))
+                --end;
+            if (end == point + 1)
+                text.truncate(point);
+        }
+        v = text;
+    }
     const QVariant n = NormalizeFieldValue(ftLargeint, v);
     if (n.typeId() == QMetaType::ULongLong)
         throw EConvertError(
@@ -513,6 +592,8 @@ double TField::AsFloat() const
         return 0;
     if (IsDateTimeDataType(m_def.DataType))
         return AsDateTime();
+    if (IsDecimalDataType(m_def.DataType) && v.typeId() == QMetaType::QString)
+        return DecimalTextToFloat(*static_cast<const QString *>(v.constData()));
     return NormalizeFieldValue(ftFloat, v).toDouble();
 }
 
@@ -521,6 +602,8 @@ bool TField::AsBoolean() const
     const QVariant v = AsVariant();
     if (!v.isValid())
         return false;
+    if (IsDecimalDataType(m_def.DataType))
+        return AsFloat() != 0;
     return NormalizeFieldValue(ftBoolean, v).toBool();
 }
 
@@ -531,6 +614,9 @@ TDateTime TField::AsDateTime() const
         return 0;
     if (v.metaType().id() == QMetaType::QTime)
         return QTimeToDateTime(v.toTime());
+    // A decimal counts days, as a real does.
+    if (IsDecimalDataType(m_def.DataType))
+        return AsFloat();
     return QDateTimeToDateTime(NormalizeFieldValue(ftDateTime, v).toDateTime());
 }
 
@@ -550,8 +636,8 @@ QString TField::DisplayText() const
     if (!v.isValid())
         return QString();
     const TFieldType t = m_def.DataType;
-    if ((t == ftBCD || t == ftFMTBcd) && m_def.Size > 0)
-        return FloatToStrF(v.toDouble(), ffFixed, 18, m_def.Size);
+    if (IsDecimalDataType(t) && m_def.Size > 0)
+        return FormatDecimal(QStringLiteral("0.") + QString(m_def.Size, QLatin1Char('0')), plainDecimalOf(v));
     if (t == ftMemo || t == ftFmtMemo || t == ftOraClob)
         return QStringLiteral("(MEMO)");
     if (t == ftWideMemo)

@@ -5,6 +5,7 @@
 
 #include "platform/data/FieldType.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/NumberFormat.h"
 
 #include <QByteArray>
 #include <QList>
@@ -76,7 +77,13 @@ public:
     QString AsString() const;
     int AsInteger() const;
     qint64 AsLargeInt() const;
+    // A decimal field's value is kept as its exact text; AsFloat gives the
+    // nearest double, AsString the text with the decimal separator.
     double AsFloat() const;
+    // The value as a plain decimal ("-12.3400", '.' as the point, no
+    // grouping) with every digit it has: a decimal's own text, the shortest
+    // text of a real or an integer; empty for null or a value of no number.
+    QString AsDecimalText() const;
     bool AsBoolean() const;
     TDateTime AsDateTime() const;
     QByteArray AsBytes() const;
@@ -104,7 +111,8 @@ private:
 };
 
 // Converts a value to the form a dataset stores for the field type: integers
-// as qlonglong, decimals and floats as double, dates as QDate, times as QTime,
+// as qlonglong, floats as double, decimals as their plain text
+// (IsPlainDecimalText) or, given as a double, as that double, dates as QDate, times as QTime,
 // timestamps as QDateTime, binaries as QByteArray, text as QString; null as an
 // invalid QVariant. Raises EConvertError for a value that does not fit.
 QVariant NormalizeFieldValue(TFieldType type, const QVariant &value);
@@ -125,6 +133,10 @@ inline bool IsNormalizedFieldValue(TFieldType type, int storedId, const QVariant
     const int id = d.typeId();
     if (id == QMetaType::UnknownType)
         return true;
+    // A decimal is kept as the server's text, or as the double a driver
+    // handed over, which is its value.
+    if ((type == ftBCD || type == ftFMTBcd) && id == QMetaType::QString && !d.is_null)
+        return IsPlainDecimalText(*static_cast<const QString *>(value.constData()));
     if (id != storedId || d.is_null)
         return false;
     if (id == QMetaType::QDateTime || type == ftFixedChar || type == ftFixedWideChar)
@@ -133,7 +145,7 @@ inline bool IsNormalizedFieldValue(TFieldType type, int storedId, const QVariant
 }
 
 // Compares two stored values of one field type: nulls first, text by code
-// points, or without regard to case when asked.
-int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false);
+// points, or without regard to case when asked, decimals by their values.
+int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false, TFieldType type = ftUnknown);
 
 } // namespace tabulix

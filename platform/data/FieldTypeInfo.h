@@ -17,6 +17,11 @@ namespace tabulix {
 bool IsDateTimeDataType(TFieldType type);
 bool IsIntegerDataType(TFieldType type); // every whole-number kind, counters and bytes included
 bool IsFloatDataType(TFieldType type); // float, currency and the decimal kinds
+// The decimal kinds (BCD, FMTBcd): kept as their exact text, not a double.
+inline bool IsDecimalDataType(TFieldType type)
+{
+    return type == ftBCD || type == ftFMTBcd;
+}
 bool IsNumericDataType(TFieldType type); // integer or float
 bool IsCharDataType(TFieldType type); // char, varchar and their wide forms
 bool IsStringDataType(TFieldType type); // the char kinds and GUIDs, read as short text

@@ -115,6 +115,8 @@ QList<Tok> tokenize(const QString &s)
 struct Operand {
     int field = -1; // index, or -1 for a literal
     QVariant literal;
+    // A number's text, which a decimal field takes whole.
+    QString numberText;
 };
 
 class Node : public TFilterExpression {
@@ -165,8 +167,10 @@ private:
 
 class CompareNode : public Node {
 public:
-    CompareNode(Operand a, QString op, Operand b, bool ci, bool partial)
-        : m_a(std::move(a)), m_op(std::move(op)), m_b(std::move(b)), m_ci(ci), m_partial(partial) {}
+    CompareNode(Operand a, QString op, Operand b, bool ci, bool partial, TFieldType type)
+        : m_a(std::move(a)), m_op(std::move(op)), m_b(std::move(b)), m_ci(ci), m_partial(partial), m_type(type)
+    {
+    }
     bool Matches(const QVariantList &v) const override
     {
         const QVariant a = valueOf(m_a, v);
@@ -179,7 +183,7 @@ public:
                                                      m_ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
             return m_op == QLatin1String("=") ? hit : !hit;
         }
-        const int c = CompareFieldValues(a, b, m_ci);
+        const int c = CompareFieldValues(a, b, m_ci, m_type);
         if (m_op == QLatin1String("="))
             return c == 0;
         if (m_op == QLatin1String("<>"))
@@ -199,6 +203,8 @@ private:
     Operand m_b;
     bool m_ci;
     bool m_partial;
+    // The type of the field compared: decimals compare by their values.
+    TFieldType m_type;
 };
 
 class LikeNode : public Node {
@@ -349,13 +355,16 @@ private:
                 partial = true;
             } else {
                 try {
-                    other->literal = NormalizeFieldValue(type, other->literal);
+                    other->literal = NormalizeFieldValue(type, IsDecimalDataType(type) && !other->numberText.isEmpty()
+                                                                   ? QVariant(other->numberText)
+                                                                   : other->literal);
                 } catch (const EConvertError &e) {
                     filterError(e.message(), cur().pos);
                 }
             }
         }
-        return std::make_unique<CompareNode>(std::move(a), op, std::move(b), ci, partial);
+        return std::make_unique<CompareNode>(std::move(a), op, std::move(b), ci, partial,
+                                             m_defs[field->field].DataType);
     }
     Operand parseOperand()
     {
@@ -371,6 +380,7 @@ private:
             if (!ok)
                 filterError(QStringLiteral("invalid number '%1'").arg(t.text), t.pos);
             o.literal = d;
+            o.numberText = t.text;
             break;
         }
         case ftkIdent:

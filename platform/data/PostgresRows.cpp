@@ -75,7 +75,7 @@ const void *resultOf(const QSqlQuery &query)
 using Kind = TPostgresRowReader::Kind;
 
 // The server's fixed type ids of the kinds read directly.
-Kind kindOfType(unsigned int oid, bool numericAsDouble)
+Kind kindOfType(unsigned int oid)
 {
     switch (oid) {
     case 16: return Kind::Bool;
@@ -86,7 +86,7 @@ Kind kindOfType(unsigned int oid, bool numericAsDouble)
     case 700: // float4
     case 701: // float8
         return Kind::Real;
-    case 1700: return numericAsDouble ? Kind::Numeric : Kind::Driver;
+    case 1700: return Kind::Numeric;
     case 18:   // "char"
     case 19:   // name, as in every catalogue query
     case 25:   // text
@@ -347,12 +347,7 @@ std::unique_ptr<TPostgresRowReader> TPostgresRowReader::For(const QSqlQuery &que
     // would be missing for good.
     if (!query.isActive() || !query.isForwardOnly() || !resultOf(query) || !postgresApi().complete)
         return nullptr;
-    return std::unique_ptr<TPostgresRowReader>(
-        new TPostgresRowReader(query.numericalPrecisionPolicy() == QSql::LowPrecisionDouble));
-}
-
-TPostgresRowReader::TPostgresRowReader(bool numericAsDouble) : m_numericAsDouble(numericAsDouble)
-{
+    return std::unique_ptr<TPostgresRowReader>(new TPostgresRowReader());
 }
 
 void TPostgresRowReader::LearnKinds(const void *result, int count)
@@ -365,7 +360,7 @@ void TPostgresRowReader::LearnKinds(const void *result, int count)
         return;
     bool timestampsWithZone = false;
     for (int i = 0; i < count; ++i) {
-        m_kinds[size_t(i)] = kindOfType(a.fieldType(result, i), m_numericAsDouble);
+        m_kinds[size_t(i)] = kindOfType(a.fieldType(result, i));
         timestampsWithZone |= m_kinds[size_t(i)] == Kind::TimestampZone;
     }
     m_localOffsetFixed = timestampsWithZone && localOffsetIsFixed(m_localOffsetSeconds);
@@ -427,13 +422,17 @@ void TPostgresRowReader::Read(const QSqlQuery &query, QVariant *values, int coun
                     SetInPlace(value, n);
                 break;
             }
-            case Kind::Real:
-            case Kind::Numeric: {
+            case Kind::Real: {
                 double d;
                 if ((read = readReal(text, size, d)))
                     SetInPlace(value, d);
                 break;
             }
+            case Kind::Numeric:
+                // The server's own digits, which a decimal field keeps.
+                SetAsciiText(value, reinterpret_cast<const unsigned char *>(text), size);
+                read = true;
+                break;
             case Kind::Text: {
                 const auto *bytes = reinterpret_cast<const unsigned char *>(text);
                 if (IsAsciiText(bytes, size))

@@ -68,7 +68,7 @@ public:
     };
 
 private:
-    explicit TPostgresRowReader(bool numericAsDouble);
+    TPostgresRowReader() = default;
     void LearnKinds(const void *result, int count);
     // A date beyond what a date value holds reads as empty; the first of a
     // column is reported.
@@ -78,7 +78,6 @@ private:
     // Columns already reported for a date read as empty.
     std::vector<bool> m_warned;
     bool m_kindsKnown = false;
-    bool m_numericAsDouble;
     // A timestamp with its zone is shown as the moment in local time, as the
     // driver shows it, and kept by its wall clock.
     QDateTime LocalWallClock(const QDateTime &utcWallClock, int zoneSeconds) const;

@@ -100,6 +100,8 @@ void TCustomSQLDataSet::ExecuteSelect()
     m_postgresReader.reset();
     m_query = std::make_unique<QSqlQuery>(m_connection->Database());
     m_query->setForwardOnly(true);
+    // Decimals as the server's text: a double keeps 17 of their digits.
+    m_query->setNumericalPrecisionPolicy(QSql::HighPrecision);
     bool ok;
     if (OnlyReads()) {
         ok = ExecuteReading(statement, values);

@@ -20,10 +20,13 @@ namespace {
 constexpr int MaxDigits = 18;
 // Plain masks switch to the general form at 1E18 and above.
 constexpr int MaxFixedExponent = 18;
+// Significant digits kept of a decimal's text (a server's numeric): more
+// than any declared precision but the largest.
+constexpr int MaxTextDigits = 128;
 
 // |value| = 0.d1 d2 ... dn * 10^exponent; count == 0 is zero.
 struct Decimal {
-    char digits[MaxDigits + 2];
+    char digits[MaxTextDigits + 2];
     int count = 0;
     int exponent = 0;
 
@@ -491,18 +494,19 @@ MaskInfo scanSection(const Section &s)
     return info;
 }
 
-QString applySection(const Section &s, const MaskInfo &info, double value, bool withSign,
-                     const FormatSettings &fs)
+// The section's text of the digits d; withSign writes a minus before it.
+QString applySection(const Section &s, const MaskInfo &info, Decimal d, bool withSign, const FormatSettings &fs)
 {
     // Digits for the integer places (already padded to the '0' places) and
     // the fraction places (trimmed to the last '0' place).
     QVarLengthArray<char, 64> intDigits;
     QVarLengthArray<char, 64> fracDigits;
     int exponent = 0;
-    Decimal d = toDecimal(std::fabs(value));
+    const bool nonZero = d.count > 0;
 
     if (info.scientific) {
-        const int total = std::clamp(info.intPlaces + info.fracPlaces, 1, MaxDigits);
+        // Places beyond the digits d holds are zeros.
+        const int total = std::clamp(info.intPlaces + info.fracPlaces, 1, MaxTextDigits);
         d.round(total);
         exponent = d.count == 0 ? 0 : d.exponent - info.intPlaces;
         for (int i = 0; i < info.intPlaces; ++i)
@@ -512,8 +516,6 @@ QString applySection(const Section &s, const MaskInfo &info, double value, bool 
         while (fracDigits.size() > info.fracZeroPlaces && fracDigits.back() == '0')
             fracDigits.removeLast();
     } else {
-        if (d.count > 0 && d.exponent > MaxFixedExponent)
-            return formatGeneral(value, 15, 0, fs);
         const int decimals = info.fracPlaces;
         d.round(d.exponent + decimals);
         const int intLen = d.count > 0 ? std::max(d.exponent, 0) : 0;
@@ -525,7 +527,7 @@ QString applySection(const Section &s, const MaskInfo &info, double value, bool 
         for (int i = 0; i < decimals; ++i)
             fracDigits.append(d.at(d.exponent + i));
         // A value that rounds away to nothing keeps all its fraction places.
-        const bool roundedToZero = d.count == 0 && value != 0;
+        const bool roundedToZero = d.count == 0 && nonZero;
         if (!roundedToZero) {
             while (fracDigits.size() > info.fracZeroPlaces && fracDigits.back() == '0')
                 fracDigits.removeLast();
@@ -688,12 +690,312 @@ QString FormatFloat(const QString &mask, double value, const FormatSettings &set
     if (s.empty())
         return formatGeneral(value, 15, 0, settings);
     const MaskInfo info = scanSection(s);
-    return applySection(s, info, value, chosen == 0 && value < 0, settings);
+    const Decimal d = toDecimal(std::fabs(value));
+    if (!info.scientific && d.count > 0 && d.exponent > MaxFixedExponent)
+        return formatGeneral(value, 15, 0, settings);
+    return applySection(s, info, d, chosen == 0 && value < 0, settings);
 }
 
 QString FormatFloat(const QString &mask, double value)
 {
     return FormatFloat(mask, value, DefaultFormatSettings());
+}
+
+// --- decimal texts ----------------------------------------------------------
+
+namespace {
+
+// A decimal's text cut into its parts: sign, integer digits without leading
+// zeros, fraction digits as written, and the power of ten of an exponent.
+struct DecimalParts {
+    bool negative = false;
+    QStringView integer;
+    QStringView fraction;
+    int exponent = 0;
+};
+
+bool isDigitChar(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool splitDecimal(QStringView text, DecimalParts &parts)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        parts.negative = text[i++] == QLatin1Char('-');
+    const qsizetype intBegin = i;
+    while (i < n && isDigitChar(text[i]))
+        ++i;
+    parts.integer = text.mid(intBegin, i - intBegin);
+    if (i < n && text[i] == QLatin1Char('.')) {
+        const qsizetype fracBegin = ++i;
+        while (i < n && isDigitChar(text[i]))
+            ++i;
+        parts.fraction = text.mid(fracBegin, i - fracBegin);
+    }
+    if (parts.integer.isEmpty() && parts.fraction.isEmpty())
+        return false;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+            negativeExponent = text[i++] == QLatin1Char('-');
+        if (i == n)
+            return false;
+        int exponent = 0;
+        for (; i < n && isDigitChar(text[i]); ++i) {
+            exponent = exponent * 10 + (text[i].unicode() - '0');
+            if (exponent > 100000)
+                return false;
+        }
+        parts.exponent = negativeExponent ? -exponent : exponent;
+    }
+    if (i != n)
+        return false;
+    while (!parts.integer.isEmpty() && parts.integer.front() == QLatin1Char('0'))
+        parts.integer = parts.integer.mid(1);
+    return true;
+}
+
+// NaN sorts above every number, as servers sort it; 0 for a number.
+int specialRank(QStringView text)
+{
+    if (text == QLatin1String("NaN"))
+        return 3;
+    if (text == QLatin1String("Infinity"))
+        return 2;
+    if (text == QLatin1String("-Infinity"))
+        return -2;
+    return 0;
+}
+
+bool allZeros(QStringView digits)
+{
+    for (QChar c : digits) {
+        if (c != QLatin1Char('0'))
+            return false;
+    }
+    return true;
+}
+
+// The digits of a plain decimal text, rounded half away from zero to
+// MaxTextDigits significant digits.
+bool decimalOfText(QStringView text, Decimal &d, bool &negative)
+{
+    DecimalParts parts;
+    if (!splitDecimal(text, parts) || parts.exponent != 0)
+        return false;
+    negative = parts.negative;
+    d.count = 0;
+    d.exponent = int(parts.integer.size());
+    auto push = [&](QChar c) {
+        if (d.count <= MaxTextDigits)
+            d.digits[d.count++] = char(c.unicode());
+    };
+    for (QChar c : parts.integer)
+        push(c);
+    for (QChar c : parts.fraction) {
+        if (d.count == 0 && c == QLatin1Char('0')) {
+            --d.exponent;
+            continue;
+        }
+        push(c);
+    }
+    d.round(MaxTextDigits);
+    d.trim();
+    return true;
+}
+
+} // namespace
+
+bool IsPlainDecimalText(QStringView text)
+{
+    // Met once per decimal of every row read: the servers' own texts pass
+    // here without being built again.
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && text[i] == QLatin1Char('-'))
+        ++i;
+    const qsizetype intBegin = i;
+    while (i < n && isDigitChar(text[i]))
+        ++i;
+    if (i == intBegin || (i - intBegin > 1 && text[intBegin] == QLatin1Char('0')))
+        return false;
+    if (i < n && text[i] == QLatin1Char('.')) {
+        const qsizetype fracBegin = ++i;
+        while (i < n && isDigitChar(text[i]))
+            ++i;
+        if (i == fracBegin)
+            return false;
+    }
+    if (i != n)
+        return false;
+    // A negative zero is written without its sign.
+    if (text[0] != QLatin1Char('-'))
+        return true;
+    for (QChar c : text) {
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            return true;
+    }
+    return false;
+}
+
+bool TryDecimalText(QStringView text, QString &plain)
+{
+    text = text.trimmed();
+    if (IsPlainDecimalText(text)) {
+        plain = text.toString();
+        return true;
+    }
+    if (specialRank(text) != 0) {
+        plain = text.toString();
+        return true;
+    }
+    DecimalParts parts;
+    if (!splitDecimal(text, parts))
+        return false;
+    // The point moved by the exponent, the fraction's digits kept: they
+    // are the decimal's scale.
+    QString digits = parts.integer.toString() + parts.fraction.toString();
+    qsizetype point = parts.integer.size() + parts.exponent;
+    if (point < 0) {
+        digits.prepend(QString(-point, QLatin1Char('0')));
+        point = 0;
+    } else if (point > digits.size()) {
+        digits.append(QString(point - digits.size(), QLatin1Char('0')));
+    }
+    QString integer = digits.left(point);
+    while (integer.startsWith(QLatin1Char('0')))
+        integer.remove(0, 1);
+    if (integer.isEmpty())
+        integer = QStringLiteral("0");
+    const QString fraction = digits.mid(point);
+    plain.clear();
+    if (parts.negative && !(allZeros(integer) && allZeros(fraction)))
+        plain += QLatin1Char('-');
+    plain += integer;
+    if (!fraction.isEmpty())
+        plain += QLatin1Char('.') + fraction;
+    return true;
+}
+
+QString DecimalTextOfFloat(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    // Most values (amounts, prices) have a short text without an exponent,
+    // found without Qt's shortest-digits search: this runs once per
+    // decimal of every row a driver hands over as a double.
+    char buf[32];
+    const int n = ShortFloatToChars(value, '.', buf);
+    if (n > 0 && std::memchr(buf, 'E', size_t(n)) == nullptr)
+        return QString::fromLatin1(buf, n);
+    QString plain;
+    TryDecimalText(QString::number(value, 'g', QLocale::FloatingPointShortest), plain);
+    return plain;
+}
+
+double DecimalTextToFloat(QStringView text)
+{
+    switch (specialRank(text)) {
+    case 3: return std::numeric_limits<double>::quiet_NaN();
+    case 2: return std::numeric_limits<double>::infinity();
+    case -2: return -std::numeric_limits<double>::infinity();
+    default: break;
+    }
+    const QByteArray latin1 = text.toLatin1();
+    double value = 0;
+    const auto res = std::from_chars(latin1.constData(), latin1.constData() + latin1.size(), value);
+    if (res.ec == std::errc::result_out_of_range)
+        return latin1.startsWith('-') ? -std::numeric_limits<double>::infinity()
+                                      : std::numeric_limits<double>::infinity();
+    return value;
+}
+
+int CompareDecimalTexts(QStringView a, QStringView b)
+{
+    const int ra = specialRank(a), rb = specialRank(b);
+    // A number (rank 0) lies between the infinities.
+    if (ra != 0 || rb != 0)
+        return ra < rb ? -1 : (ra > rb ? 1 : 0);
+    DecimalParts pa, pb;
+    if (!splitDecimal(a, pa) || !splitDecimal(b, pb)) {
+        const int c = a.compare(b);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    auto trimFraction = [](QStringView f) {
+        while (!f.isEmpty() && f.back() == QLatin1Char('0'))
+            f.chop(1);
+        return f;
+    };
+    pa.fraction = trimFraction(pa.fraction);
+    pb.fraction = trimFraction(pb.fraction);
+    const bool za = pa.integer.isEmpty() && pa.fraction.isEmpty();
+    const bool zb = pb.integer.isEmpty() && pb.fraction.isEmpty();
+    const int sa = za ? 0 : (pa.negative ? -1 : 1);
+    const int sb = zb ? 0 : (pb.negative ? -1 : 1);
+    if (sa != sb)
+        return sa < sb ? -1 : 1;
+    if (sa == 0)
+        return 0;
+    // Magnitudes: more integer digits is larger, then digit by digit.
+    int c = 0;
+    if (pa.integer.size() != pb.integer.size()) {
+        c = pa.integer.size() < pb.integer.size() ? -1 : 1;
+    } else {
+        c = QStringView(pa.integer).compare(pb.integer);
+        if (c == 0)
+            c = QStringView(pa.fraction).compare(pb.fraction);
+        c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    return sa < 0 ? -c : c;
+}
+
+QString FormatDecimal(const QString &mask, QStringView decimal, const FormatSettings &settings)
+{
+    Decimal d;
+    bool negative = false;
+    if (!decimalOfText(decimal, d, negative)) {
+        switch (specialRank(decimal)) {
+        case 3: return QStringLiteral("NAN");
+        case 2: return QStringLiteral("INF");
+        case -2: return QStringLiteral("-INF");
+        default: return decimal.toString();
+        }
+    }
+    negative = negative && d.count > 0;
+    Section sections[3];
+    const int count = splitSections(mask, sections);
+    int chosen = 0;
+    if (d.count == 0) {
+        if (count >= 3 && !sections[2].empty())
+            chosen = 2;
+    } else if (negative) {
+        if (count >= 2 && !sections[1].empty())
+            chosen = 1;
+    }
+    const Section &s = sections[chosen];
+    if (s.empty()) {
+        // Every digit of the value, with the settings' decimal separator.
+        QString out;
+        if (negative)
+            out += QLatin1Char('-');
+        if (d.count == 0)
+            out += QLatin1Char('0');
+        else
+            appendPlain(out, d, settings.DecimalSeparator);
+        return out;
+    }
+    return applySection(s, scanSection(s), d, chosen == 0 && negative, settings);
+}
+
+QString FormatDecimal(const QString &mask, QStringView decimal)
+{
+    return FormatDecimal(mask, decimal, DefaultFormatSettings());
 }
 
 // --- parsing ----------------------------------------------------------------

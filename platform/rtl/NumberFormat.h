@@ -7,6 +7,7 @@
 #include "platform/rtl/FormatSettings.h"
 
 #include <QString>
+#include <QStringView>
 
 namespace tabulix {
 
@@ -29,6 +30,28 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
 
 QString FormatFloat(const QString &mask, double value, const FormatSettings &settings);
 QString FormatFloat(const QString &mask, double value);
+
+// Decimals as servers send them (numeric, decimal), kept as their text so
+// that no digit is lost: "-12.3400" in the plain form, a minus, the integer
+// digits without leading zeros, '.', the fraction's digits as the scale
+// gives them; "NaN", "Infinity" and "-Infinity" for the values that are no
+// numbers.
+bool IsPlainDecimalText(QStringView text);
+// The plain form of a decimal written with a '+', leading zeros, blanks
+// around or an exponent ("1.5E+3" is "1500"); false for a text that is no
+// decimal.
+bool TryDecimalText(QStringView text, QString &plain);
+// The shortest plain text that reads back as the double.
+QString DecimalTextOfFloat(double value);
+// The double nearest to a plain decimal text.
+double DecimalTextToFloat(QStringView text);
+// Orders plain decimal texts by their values; NaN above every number.
+int CompareDecimalTexts(QStringView a, QStringView b);
+// FormatFloat's mask applied to a plain decimal text, rounding in decimal:
+// every digit the mask asks for is the value's own, however many. An empty
+// mask section writes every digit. A text that is no decimal stays as it is.
+QString FormatDecimal(const QString &mask, QStringView decimal, const FormatSettings &settings);
+QString FormatDecimal(const QString &mask, QStringView decimal);
 
 // Blanks around, a sign, digits with the settings' decimal separator and an
 // exponent; no thousands separators. Throws EConvertError

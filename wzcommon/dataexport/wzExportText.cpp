@@ -629,6 +629,10 @@ void TWZExport2Text::AppendDirectCell(const TDirectField &Cell, int MappingIndex
             return;
         case QMetaType::QString: {
             const QString &text = *static_cast<const QString *>(data);
+            // A decimal's text has a point, which AsString makes the user's
+            // separator.
+            if (FDirectDecimalSeparator != '.' && IsDecimalDataType(Cell.Field->DataType()))
+                break;
             if (Cell.Text == TDirectText::Value || !text.endsWith(QLatin1Char(' '))) {
                 record.AppendText(text);
                 return;

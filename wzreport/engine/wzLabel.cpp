@@ -769,6 +769,14 @@ QString TWZDBText::GetValue()
     if (value.isEmpty())
         return value;
     if (!FMask.isEmpty()) {
+        // A decimal's own digits, rounded in decimal: its double would show
+        // other digits beyond the 15th.
+        if (IsDecimalDataType(type)) {
+            QString plain = value.trimmed();
+            plain.replace(DefaultFormatSettings().DecimalSeparator, QLatin1Char('.'));
+            if (IsPlainDecimalText(plain))
+                return FormatDecimal(FMask, plain);
+        }
         if (IsNumericFieldType(type))
             return FormatFloat(FMask, StrToFloat(value));
         if (IsDateTimeDataType(type))

@@ -122,6 +122,8 @@ void expectValuesOfTheDriver(TSQLConnection &c, const QString &table)
     {
         QSqlQuery q(c.Database());
         q.setForwardOnly(true);
+        // Decimals as their text, as the dataset keeps them.
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
         while (q.next()) {
             QVariantList values;

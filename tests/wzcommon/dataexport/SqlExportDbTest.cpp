@@ -747,6 +747,98 @@ TEST(SqlScriptFirebirdDb, LongTextsOfEveryWidthLoadByteForByte)
     runClient(Service::Firebird, fb, QStringLiteral("DROP TABLE %1;\n").arg(table));
 }
 
+// A PostgreSQL table of numeric(38,10) and numeric(18,4) values that a
+// double cannot hold, read as the export reads it and written with the
+// table's DDL as INSERT scripts for each server: the server's own client
+// runs the script and prints every value with all its digits.
+TEST_P(SqlScriptServerDb, DecimalsKeepEveryDigitThroughTheScript)
+{
+    TABULIX_OPEN_DB(pg, DbKind::PostgreSQL);
+    const Service service = GetParam().kind == DbKind::PostgreSQL ? Service::PostgreSQL
+                            : GetParam().kind == DbKind::MariaDB  ? Service::MariaDB
+                                                                  : Service::Firebird;
+    TABULIX_REQUIRE_SERVICE(settings, service);
+    const QString source = pg.uniqueName(QStringLiteral("decs"));
+    TableGuard sourceGuard(pg.conn(), source);
+    ExecDdl(
+        pg.conn(),
+        QStringLiteral("create table %1 (id integer primary key, big numeric(38,10), small numeric(18,4))").arg(source),
+        source, true);
+    const char *const big[] = {"-9999999999999999999999999999.9999999999", "12345678901234567890.0123456789"};
+    const char *const small[] = {"99999999999999.9999", "-12345678901234.5678"};
+    for (int i = 0; i < 2; ++i)
+        pg.conn().ExecSQL(QStringLiteral("insert into %1 values (%2, %3, %4)")
+                              .arg(source)
+                              .arg(i + 1)
+                              .arg(QLatin1String(big[i]), QLatin1String(small[i])));
+
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    const QString target = db.uniqueName(QStringLiteral("dect"));
+    TableGuard targetGuard(db.conn(), target);
+    const auto exportScript = [&](bool withBig, QString &script) {
+        TSQLQuery query;
+        query.SetConnection(&pg.conn());
+        query.SetSQL(QStringLiteral("select id, %1small from %2 order by id")
+                         .arg(withBig ? QStringLiteral("big, ") : QString(), source));
+        query.Open();
+        TWZExport2SQL e;
+        e.SetTargetDBType(dialectOf(db.kind()));
+        e.SetTableName(target);
+        e.SetAddDDL(true);
+        e.SetDropTable(false);
+        e.SetDDLCheckExistence(false);
+        e.SetEncoding(QStringLiteral("UTF-8"));
+        e.SetIncludeBOM(false);
+        e.SetSrcDataset(&query);
+        e.CheckMappings();
+        QTemporaryDir dir;
+        QString name = dir.filePath(QStringLiteral("script.sql"));
+        e.ExportToFile(name);
+        ASSERT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
+        script = QString::fromUtf8(readFile(name));
+    };
+    // Firebird 3 holds at most 18 digits: the wide column is refused by
+    // name, and the narrow one keeps its digits there.
+    const bool wide = GetParam().kind != DbKind::Firebird;
+    QString script;
+    if (!wide) {
+        try {
+            exportScript(true, script);
+            ADD_FAILURE() << "a numeric(38,10) written for Firebird 3:\n" << script.toStdString();
+        } catch (const Exception &refused) {
+            EXPECT_TRUE(refused.message().contains(QLatin1String("big"))) << refused.message().toStdString();
+        }
+    }
+    exportScript(wide, script);
+    if (HasFatalFailure())
+        return;
+    const ClientRun run = runClient(service, settings, script);
+    ASSERT_TRUE(run.ok()) << run.err.toStdString() << "\n" << script.toStdString();
+
+    const QString quoted = db.conn().QuoteIdentifier(target);
+    // Each value alone, so that no client's column layout comes between.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i + 1);
+        const auto value = [&](const char *column) {
+            const QString col = db.kind() == DbKind::Firebird ? QString::fromLatin1(column).toUpper()
+                                                              : QString::fromLatin1(column);
+            return clientScalar(service, settings,
+                                QStringLiteral("select %1 from %2 where %3 = %4;")
+                                    .arg(db.conn().QuoteIdentifier(col), quoted,
+                                         db.conn().QuoteIdentifier(db.kind() == DbKind::Firebird
+                                                                       ? QStringLiteral("ID")
+                                                                       : QStringLiteral("id")))
+                                    .arg(i + 1))
+                .trimmed()
+                .toStdString();
+        };
+        if (wide) {
+            EXPECT_EQ(value("big"), big[i]) << script.toStdString();
+        }
+        EXPECT_EQ(value("small"), small[i]) << script.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SqlExportDb, testing::ValuesIn(kDbServers),
                          [](const testing::TestParamInfo<DbServer> &info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Servers, SqlScriptServerDb, testing::ValuesIn(kServers),
