@@ -1,9 +1,11 @@
 // Data scripts of long texts: 200 and 1,000 rows, each with a memo of 40,000
 // characters (ASCII with quotes and line ends, Cyrillic, accented Latin in
-// turn), exported as INSERTs for Firebird (pieces of at most 8,000 bytes
-// joined as text blobs) and for Oracle (TO_CLOB pieces of at most 4,000
-// bytes, each line within the 2,499 bytes of its script tool). Prints rows per second and the peak memory. Each script is read
-// back once, outside the timings: each row's memo expression, evaluated,
+// turn) and a large exact decimal, exported as INSERTs for Firebird (pieces
+// of at most 8,000 bytes joined as text blobs) and for Oracle (TO_CLOB
+// pieces of at most 4,000 bytes, each line within the 2,499 bytes of its
+// script tool). Prints rows per second and the peak memory. Each script is
+// read back once, outside the timings: each row's decimal literal must be
+// the decimal's text digit for digit, and its memo expression, evaluated,
 // must give the memo again; else the program ends with status 1.
 
 #include "bench/support/BenchMain.h"
@@ -32,15 +34,41 @@ QString memoOf(int row)
     return text;
 }
 
-std::unique_ptr<TMemDataSet> table(int rows)
+// The decimals have as many digits as the dialect's numeric holds, 10 of
+// them places: 30 for Oracle, 18 for Firebird 3. Every digit changes with
+// the row, every other one is negative, and none is a double's text.
+constexpr int kScale = 10;
+int decimalDigitsOf(TDBDrv drv)
+{
+    return drv == ddFB ? 18 : 30;
+}
+
+QString decimalOf(int row, int digits)
+{
+    QString text = row % 2 ? QStringLiteral("-") : QString();
+    quint64 x = quint64(row) * 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < digits; ++i) {
+        x ^= x >> 29;
+        x *= 0xBF58476D1CE4E5B9ull;
+        const int digit = int((x >> 33) % 10);
+        text += QChar(QLatin1Char(char('0' + (i == 0 && digit == 0 ? 1 : digit))));
+        if (i == digits - kScale - 1)
+            text += QLatin1Char('.');
+    }
+    return text;
+}
+
+std::unique_ptr<TMemDataSet> table(int rows, TDBDrv drv)
 {
     auto ds = std::make_unique<TMemDataSet>();
     ds->AddFieldDef(QStringLiteral("id"), ftInteger, 0);
+    ds->AddFieldDef(QStringLiteral("amount"), ftFMTBcd, kScale).Precision = decimalDigitsOf(drv);
     ds->AddFieldDef(QStringLiteral("note"), ftMemo, 0);
     ds->CreateDataSet();
     for (int row = 1; row <= rows; ++row) {
         ds->Append();
         ds->FieldByName(QStringLiteral("id"))->SetValue(row);
+        ds->FieldByName(QStringLiteral("amount"))->SetValue(decimalOf(row, decimalDigitsOf(drv)));
         ds->FieldByName(QStringLiteral("note"))->SetValue(memoOf(row));
         ds->Post();
     }
@@ -65,20 +93,33 @@ QByteArray script(TDataSet &ds, TDBDrv drv)
 
 void checkScript(TDBDrv drv, const char *name)
 {
-    auto ds = table(30);
+    const int rows = 30;
+    auto ds = table(rows, drv);
     QString memos;
-    for (int row = 1; row <= 30; ++row)
+    for (int row = 1; row <= rows; ++row)
         memos += memoOf(row);
-    // Each row's statement ends its memo's expression with "<memo>);".
+    // Each row's statement is "VALUES (<id>, <decimal>, <memo>);".
     const QString text = QString::fromUtf8(script(*ds, drv));
     QString joined;
+    int row = 0;
     for (qsizetype at = text.indexOf(QLatin1String("VALUES (")); at >= 0;
          at = text.indexOf(QLatin1String("VALUES ("), at)) {
+        ++row;
         at = text.indexOf(QLatin1String(", "), at) + 2;
+        const qsizetype decimalEnd = text.indexOf(QLatin1String(", "), at);
+        const QString decimal = text.mid(at, decimalEnd - at);
+        tabulix::bench::require(decimal == decimalOf(row, decimalDigitsOf(drv)),
+                                QStringLiteral("the %1 script writes row %2's decimal %3 as %4")
+                                    .arg(QLatin1String(name))
+                                    .arg(row)
+                                    .arg(decimalOf(row, decimalDigitsOf(drv)), decimal));
+        at = decimalEnd + 2;
         const qsizetype end = text.indexOf(QLatin1String(");"), at);
         joined += test::SqlLiteralEvaluator(text.mid(at, end - at)).all();
         at = end;
     }
+    tabulix::bench::require(
+        row == rows, QStringLiteral("the %1 script has %2 rows, not %3").arg(QLatin1String(name)).arg(row).arg(rows));
     tabulix::bench::require(joined == memos,
                             QStringLiteral("the %1 script's literals do not give the memos").arg(QLatin1String(name)));
     // Oracle's script tool takes lines of at most 2,499 bytes.
@@ -91,7 +132,7 @@ void checkScript(TDBDrv drv, const char *name)
 void exportRows(benchmark::State &state, TDBDrv drv)
 {
     const int rows = int(state.range(0));
-    auto ds = table(rows);
+    auto ds = table(rows, drv);
     qint64 bytes = 0;
     for (auto _ : state)
         bytes = script(*ds, drv).size();

@@ -62,7 +62,8 @@ protected:
             cells << GetFieldText(field, i);
             if (i == 0 && FailingIds.contains(field->AsInteger())) {
                 WriteString(cells.join(QLatin1Char('|')));
-                throw Exception(QStringLiteral("Record %1 failed.\nSecond line, with 'quotes'.").arg(field->AsInteger()));
+                throw Exception(
+                    QStringLiteral("Record %1 failed.\nSecond line, with 'quotes'.").arg(field->AsInteger()));
             }
         }
         PutLine(cells.join(QLatin1Char('|')));
@@ -78,12 +79,13 @@ struct ColumnSpec {
     QString name;
     TFieldType type;
     int size = 0;
+    int precision = 0; // a decimal's digits; its size is the scale
 };
 inline std::unique_ptr<TMemDataSet> memTable(const std::vector<ColumnSpec> &columns, const QList<QVariantList> &rows)
 {
     auto ds = std::make_unique<TMemDataSet>();
     for (const ColumnSpec &c : columns)
-        ds->AddFieldDef(c.name, c.type, c.size);
+        ds->AddFieldDef(c.name, c.type, c.size).Precision = c.precision;
     ds->CreateDataSet();
     for (const QVariantList &row : rows) {
         ds->Append();
@@ -204,11 +206,7 @@ public:
         int width = 64;
         TColor titleColor = clSilver;
     };
-    FakeGrid(TDataSet *dataSet, std::vector<Column> columns)
-        : m_dataSet(dataSet)
-        , m_columns(std::move(columns))
-    {
-    }
+    FakeGrid(TDataSet *dataSet, std::vector<Column> columns) : m_dataSet(dataSet), m_columns(std::move(columns)) {}
     TDataSet *ExportDataSet() const override { return m_dataSet; }
     int ExportColumnCount() const override { return int(m_columns.size()); }
     bool ExportColumnVisible(int i) const override { return m_columns.at(size_t(i)).visible; }

@@ -11,6 +11,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/NumberFormat.h"
 #include "wzcommon/dataexport/wzExportSQL.h"
 #include "wzcommon/dialects/wzDialectScript.h"
 
@@ -29,12 +30,16 @@ namespace {
 
 enum class Col { Int, Dec, Float, Text, Stamp, Bool };
 
+// Every dialect's columns; the 38-digit decimal follows where the dialect
+// holds it.
 const std::vector<ColumnSpec> kSource = {
-    {QStringLiteral("id"), ftInteger},    {QStringLiteral("amount"), ftFMTBcd, 4}, {QStringLiteral("f"), ftFloat},
-    {QStringLiteral("s"), ftString, 200}, {QStringLiteral("memo"), ftMemo},        {QStringLiteral("ts"), ftDateTime},
+    {QStringLiteral("id"), ftInteger}, {QStringLiteral("amount"), ftFMTBcd, 4, 18},
+    {QStringLiteral("f"), ftFloat},    {QStringLiteral("s"), ftString, 200},
+    {QStringLiteral("memo"), ftMemo},  {QStringLiteral("ts"), ftDateTime},
     {QStringLiteral("b"), ftBoolean},
 };
-const Col kKinds[] = {Col::Int, Col::Dec, Col::Float, Col::Text, Col::Text, Col::Stamp, Col::Bool};
+const ColumnSpec kWide = {QStringLiteral("big"), ftFMTBcd, 10, 38};
+const Col kKinds[] = {Col::Int, Col::Dec, Col::Float, Col::Text, Col::Text, Col::Stamp, Col::Bool, Col::Dec};
 
 struct Dialect {
     const char *name;
@@ -50,8 +55,12 @@ struct Dialect {
     bool mergeInserts;
     // The columns read back. The program's MariaDB connection reads
     // -2.2250738585072014e-308 as -2.2250738585072009e-308, which the
-    // server holds exactly: the double is read as the server's text.
+    // server holds exactly: the double is read as the server's text. Its
+    // Firebird connection reads a numeric(18,4) as a double, losing the
+    // last digits: the decimal is read as the server's text.
     const char *readBack = "*";
+    // Why the table has no numeric(38,10) column, empty where it has one.
+    const char *noWide = "";
 };
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -62,37 +71,39 @@ const Dialect kDialects[] = {
      ddPGSQL,
      Service::PostgreSQL,
      "CREATE TABLE %1 (id integer PRIMARY KEY, amount numeric(18,4), f double precision, s varchar(200), "
-     "memo text, ts timestamp(3), b boolean);",
+     "memo text, ts timestamp(3), b boolean, big numeric(38,10));",
      {kNaN, kInf, -kInf},
      true},
     {"MariaDB",
      ddMariaDB,
      Service::MariaDB,
      "CREATE TABLE %1 (id int PRIMARY KEY, amount decimal(18,4), f double, s varchar(200), memo mediumtext, "
-     "ts datetime(3), b tinyint(1)) DEFAULT CHARSET utf8mb4;",
+     "ts datetime(3), b tinyint(1), big decimal(38,10)) DEFAULT CHARSET utf8mb4;",
      {},
      true,
-     "id, amount, CAST(f AS CHAR) AS f, s, memo, ts, b"},
+     "id, amount, CAST(f AS CHAR) AS f, s, memo, ts, b, big"},
     {"MySQL on MariaDB",
      ddMYSQL,
      Service::MariaDB,
      "CREATE TABLE %1 (id int PRIMARY KEY, amount decimal(18,4), f double, s varchar(200), memo mediumtext, "
-     "ts datetime(3), b tinyint(1)) DEFAULT CHARSET utf8mb4;",
+     "ts datetime(3), b tinyint(1), big decimal(38,10)) DEFAULT CHARSET utf8mb4;",
      {},
      true,
-     "id, amount, CAST(f AS CHAR) AS f, s, memo, ts, b"},
+     "id, amount, CAST(f AS CHAR) AS f, s, memo, ts, b, big"},
     {"Firebird",
      ddFB,
      Service::Firebird,
      "CREATE TABLE %1 (ID integer NOT NULL PRIMARY KEY, AMOUNT numeric(18,4), F double precision, "
      "S varchar(200), MEMO blob sub_type text, TS timestamp, B boolean);",
      {},
-     false},
+     false,
+     "ID, CAST(AMOUNT AS varchar(24)) AS AMOUNT, F, S, MEMO, TS, B",
+     "Firebird 3 holds at most 18 digits"},
     {"SQLite",
      ddSQLite,
      std::nullopt,
      "CREATE TABLE %1 (id integer PRIMARY KEY, amount decimal(18,4), f real, s varchar(200), memo text, "
-     "ts datetime, b boolean);",
+     "ts datetime, b boolean, big decimal(38,10));",
      {kInf, -kInf},
      false},
 };
@@ -117,12 +128,52 @@ QString notApplicable(const Dialect &d, const Kind &k, bool withDdl)
     return QString();
 }
 
-// The place for the 38-digit decimals: once the export writes a decimal
-// field's exact text, values such as 12345678901234567890.123456789012345678
-// join the rows below (the tables then need numeric(38,18)).
+int columnCount(const Dialect &d)
+{
+    return int(kSource.size()) + (*d.noWide ? 0 : 1);
+}
+
+// SQLite keeps a number as a 64-bit integer or a double whatever the
+// column's declared type: its decimals are compared as the doubles nearest
+// them. The others keep every digit, compared as written.
+bool holdsDecimals(const Dialect &d)
+{
+    return d.drv != ddSQLite;
+}
+
+// The decimals as a server sends them, exact text: the numeric(18,4)
+// column's, largest and smallest with every digit used among them, and the
+// numeric(38,10) column's.
 QList<QVariant> exactDecimals()
 {
-    return {0.5, -1234.25, 1000000.125, 0.0, QVariant(), 99999999999999.9375};
+    return {QStringLiteral("0.5"),
+            QStringLiteral("-1234.25"),
+            QStringLiteral("99999999999999.9999"),
+            QStringLiteral("1000000.125"),
+            QStringLiteral("0"),
+            QVariant(),
+            QStringLiteral("-12345678901234.5678")};
+}
+QList<QVariant> wideDecimals()
+{
+    return {QStringLiteral("-9999999999999999999999999999.9999999999"),
+            QStringLiteral("12345678901234567890.0123456789"), QVariant(), QStringLiteral("0.0000000001"),
+            QStringLiteral("-1")};
+}
+
+// A decimal's digits without the trailing zeros of its scale.
+QString decimalDigits(const QString &text)
+{
+    QString plain;
+    if (!TryDecimalText(text, plain))
+        return QStringLiteral("<no decimal: ") + text + QLatin1Char('>');
+    if (plain.contains(QLatin1Char('.'))) {
+        while (plain.endsWith(QLatin1Char('0')))
+            plain.chop(1);
+        if (plain.endsWith(QLatin1Char('.')))
+            plain.chop(1);
+    }
+    return plain == QLatin1String("-0") ? QStringLiteral("0") : plain;
 }
 
 QList<QVariantList> hardRows(const Dialect &d)
@@ -134,6 +185,7 @@ QList<QVariantList> hardRows(const Dialect &d)
         return t + QStringLiteral("\nlast");
     }();
     const QList<QVariant> decimals = exactDecimals();
+    const QList<QVariant> wide = wideDecimals();
     const QList<QVariant> doubles = {0.1,   1.7976931348623157e308, -2.2250738585072014e-308, 123456789.125, QVariant(),
                                      -0.375};
     const QList<QVariant> texts = {QStringLiteral("plain"),
@@ -157,17 +209,22 @@ QList<QVariantList> hardRows(const Dialect &d)
         const QVariant b = i % 3 == 0 ? QVariant() : QVariant(i % 3 == 1);
         rows.append({i, decimals.at(i % decimals.size()), f, texts.at(i % texts.size()), memo,
                      stamps.at(i % stamps.size()), b});
+        if (!*d.noWide)
+            rows.last().append(wide.at(i % wide.size()));
     }
     return rows;
 }
 
-QString normalisedSource(Col kind, const QVariant &v)
+QString normalisedSource(Col kind, const QVariant &v, bool exactDecimal)
 {
     if (!v.isValid())
         return QStringLiteral("<null>");
     switch (kind) {
     case Col::Int: return QString::number(v.toLongLong());
     case Col::Dec:
+        if (exactDecimal)
+            return decimalDigits(v.toString());
+        return normalisedSource(Col::Float, DecimalTextToFloat(v.toString()), false);
     case Col::Float: {
         const double d = v.toDouble();
         if (std::isnan(d))
@@ -183,14 +240,17 @@ QString normalisedSource(Col kind, const QVariant &v)
     return QString();
 }
 
-QString normalisedField(Col kind, const TField *f)
+QString normalisedField(Col kind, const TField *f, bool exactDecimal)
 {
     if (f->IsNull())
         return QStringLiteral("<null>");
     switch (kind) {
     case Col::Int: return QString::number(f->AsVariant().toLongLong());
     case Col::Dec:
-    case Col::Float: return normalisedSource(kind, f->AsVariant().toString().toDouble());
+        if (exactDecimal)
+            return decimalDigits(f->AsVariant().toString());
+        [[fallthrough]];
+    case Col::Float: return normalisedSource(Col::Float, f->AsVariant().toString().toDouble(), false);
     case Col::Text: return f->AsString();
     case Col::Stamp: {
         if (IsDateTimeDataType(f->DataType()))
@@ -208,11 +268,11 @@ QString normalisedField(Col kind, const TField *f)
     return QString();
 }
 
-QStringList normalisedRow(const QVariantList &row)
+QStringList normalisedRow(const QVariantList &row, bool exactDecimal)
 {
     QStringList out;
     for (qsizetype i = 0; i < row.size(); ++i)
-        out << normalisedSource(kKinds[i], row.at(i));
+        out << normalisedSource(kKinds[i], row.at(i), exactDecimal);
     return out;
 }
 
@@ -263,8 +323,8 @@ public:
             q.Open();
             for (q.First(); !q.Eof(); q.Next()) {
                 QStringList row;
-                for (int i = 0; i < int(std::size(kKinds)); ++i)
-                    row << normalisedField(kKinds[i], q.Fields(i));
+                for (int i = 0; i < columnCount(m_d); ++i)
+                    row << normalisedField(kKinds[i], q.Fields(i), holdsDecimals(m_d));
                 rows << row;
             }
             q.Close();
@@ -323,10 +383,16 @@ TEST(SqlScriptRoundTripDb, EveryKindForEveryDialectKeepsEveryValue)
         }
         const Place place(d, settings ? &*settings : nullptr, dir.filePath(QStringLiteral("roundtrip.sqlite")));
         const QList<QVariantList> rows = hardRows(d);
-        auto source = memTable(kSource, rows);
+        std::vector<ColumnSpec> columns = kSource;
+        if (*d.noWide)
+            summary << QStringLiteral("%1 numeric(38,10): not applicable, ").arg(QLatin1String(d.name))
+                           + QLatin1String(d.noWide);
+        else
+            columns.push_back(kWide);
+        auto source = memTable(columns, rows);
         QList<QStringList> all;
         for (const QVariantList &row : rows)
-            all << normalisedRow(row);
+            all << normalisedRow(row, holdsDecimals(d));
 
         for (const Kind &k : kScriptKinds) {
             for (const bool withDdl : {false, true}) {
@@ -374,7 +440,7 @@ TEST(SqlScriptRoundTripDb, EveryKindForEveryDialectKeepsEveryValue)
                     before = scriptOf(d, sttInsert, false, table, *source, {})
                              + oldRow.arg(place.quoted(table)).arg(999);
                     keys << QStringLiteral("s");
-                    QStringList kept(int(std::size(kKinds)), QStringLiteral("<null>"));
+                    QStringList kept(columnCount(d), QStringLiteral("<null>"));
                     kept[0] = QStringLiteral("999");
                     kept[3] = QStringLiteral("old");
                     expected << kept;
