@@ -547,6 +547,7 @@ QString TField::AsDecimalText() const
     try {
         return plainDecimalOf(NormalizeFieldValue(ftFMTBcd, v));
     } catch (const EConvertError &) {
+        // Ignored: a value that is no number has no decimal text.
         return QString();
     }
 }
